@@ -1,0 +1,18 @@
+#pragma once
+
+// Loading DUVO.DAT: the configured folder plus "\DUVO.DAT", 1125 bytes.
+
+#include "core/day_record.h"
+#include "core/reader_config.h"
+
+namespace duvo {
+
+inline constexpr const char* kDayTableFileName = "DUVO.DAT";
+
+// Appends "\DUVO.DAT" to config.dataPath (cut to 255 characters, as the
+// record screen shows it), opens the whole name read-only, reads the first
+// 1125 bytes and closes the file. A file shorter than that stops the program
+// with error 100; every other failure with its own error number.
+DayTable LoadDayTable(ReaderConfig& config);
+
+}  // namespace duvo

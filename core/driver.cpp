@@ -1,0 +1,64 @@
+#include "core/driver.h"
+
+#include <cstdio>
+
+#include "core/day_table.h"
+#include "platform/program_halt.h"
+
+namespace duvo {
+
+std::int16_t NextDay(std::int16_t day, std::int16_t dayCount) {
+    const int next = day + 1;
+    return next > dayCount ? std::int16_t{1} : static_cast<std::int16_t>(next);
+}
+
+void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& screens) {
+    state.config = LoadConfiguration();
+    state.dayTable = LoadDayTable(state.config);
+    state.currentDay = 1;
+    state.running = true;
+    state.graphics = GraphicsSelection{};
+
+    screens.showTitleScreen(platform, state.graphics);
+
+    while (state.running) {
+        screens.drawRecordScreen(platform.console, state.dayTable.Day(state.currentDay), state.config);
+        const std::uint8_t key = platform.console.ReadKey();
+        if (key == 'X' || key == 'x') {
+            state.running = false;
+        } else if (key == 'G' || key == 'g') {
+            screens.showActivityChart(platform, state.graphics, state.dayTable, state.currentDay,
+                                      state.config.dayCount);
+        } else {
+            state.currentDay = NextDay(state.currentDay, state.config.dayCount);
+        }
+    }
+}
+
+int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens) {
+    // The state is large only by the day table; it lives here for the run.
+    PcPlatform platform(frontEnd);
+    ProgramState state;
+    int exitCode = 0;
+    std::string report;
+    try {
+        RegisterGraphicsResources(platform.graphics, platform.console);
+        RunBrowser(platform, state, screens);
+        // The last record screen stays visible, the cursor on row 25.
+        platform.console.Present();
+    } catch (const ProgramHalt& halt) {
+        exitCode = halt.exitCode;
+        report = halt.report;
+        // A stop whose message went to the console (Ctrl-Break, a graphics
+        // error) must show it; a file failure leaves the terminal untouched.
+        if (report.empty()) platform.console.Present();
+    }
+    frontEnd.Close();
+    if (!report.empty()) {
+        std::fwrite(report.data(), 1, report.size(), stdout);
+        std::fflush(stdout);
+    }
+    return exitCode;
+}
+
+}  // namespace duvo

@@ -1,0 +1,51 @@
+#pragma once
+
+// The program driver: start-up in a fixed order, then the browsing loop.
+//
+// The driver owns all run-time state. The screens plug in through
+// ViewerScreens, one call each, so the loop and its key dispatch can be run
+// with stand-ins, and so the core does not depend on the screens.
+
+#include <cstdint>
+
+#include "core/day_record.h"
+#include "core/reader_config.h"
+#include "platform/front_end.h"
+#include "platform/pc_platform.h"
+
+namespace duvo {
+
+// The graphics driver and mode that both graphics screens hand to InitGraph.
+struct GraphicsSelection {
+    std::int16_t driver = kEgaDriver;
+    std::int16_t mode = kEgaLowMode;
+};
+
+struct ProgramState {
+    ReaderConfig config;
+    DayTable dayTable{};
+    std::int16_t currentDay = 1;
+    bool running = true;
+    GraphicsSelection graphics;
+};
+
+struct ViewerScreens {
+    void (*showTitleScreen)(PcPlatform& platform, GraphicsSelection graphics);
+    void (*drawRecordScreen)(TextConsole& console, const DayRecord& record, const ReaderConfig& config);
+    void (*showActivityChart)(PcPlatform& platform, GraphicsSelection graphics, const DayTable& dayTable,
+                              int startDay, int dayCount);
+};
+
+// Everything after start-up step 1: loads the files, shows the title, runs
+// the browsing loop. Stops by returning normally (X) or by a ProgramHalt.
+void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& screens);
+
+// The day after `day`, back to 1 after the last valid one.
+std::int16_t NextDay(std::int16_t day, std::int16_t dayCount);
+
+// The whole program on a front end: registers the graphics resources, runs
+// the browser, closes the front end, writes any report on standard output and
+// returns the exit code.
+int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens);
+
+}  // namespace duvo
