@@ -6,3 +6,10 @@ function(duvo_set_options target)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# Sanitizers instrument every target, libraries included, so a fault is
+# caught where it happens rather than where it surfaces.
+if(DUVOREAD_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -2,6 +2,8 @@
 
 // Loading DUVO.DAT: the configured folder plus "\DUVO.DAT", 1125 bytes.
 
+#include <string_view>
+
 #include "core/day_record.h"
 #include "core/reader_config.h"
 
@@ -14,5 +16,10 @@ inline constexpr const char* kDayTableFileName = "DUVO.DAT";
 // 1125 bytes and closes the file. A file shorter than that stops the program
 // with error 100; every other failure with its own error number.
 DayTable LoadDayTable(ReaderConfig& config);
+
+// The table in the file of that DOS name (found as ResolveDosPath finds it):
+// its first 1125 bytes, read, checked and closed as LoadDayTable does, with
+// the same error numbers and locations.
+DayTable ReadDayTableFile(std::string_view dosName);
 
 }  // namespace duvo

@@ -50,7 +50,7 @@ TEST(Driver, DispatchesKeysAndWrapsAtTheDayCount) {
     const std::vector<Case> cases = {
         {"wrap at 5", "5", Keys("\n\n\n\n\nX"),
          {"title 3/0", "DAY 1", "DAY 2", "DAY 3", "DAY 4", "DAY 5", "DAY 1"}},
-        {"day count 0 stays on day 1", "0", Keys("\n q\n"), {"title 3/0", "DAY 1", "DAY 1", "DAY 1", "DAY 1"}},
+        {"day count 0 stays on day 1", "0", Keys("\n q\nX"), {"title 3/0", "DAY 1", "DAY 1", "DAY 1", "DAY 1", "DAY 1"}},
         {"negative day count", "-3", Keys("\nx"), {"title 3/0", "DAY 1", "DAY 1"}},
         {"G keeps the day", "25", Keys("\n\n\ng\nX"),
          {"title 3/0", "DAY 1", "DAY 2", "DAY 3", "DAY 4", "chart 4/25", "DAY 4", "DAY 5"}},
@@ -93,7 +93,10 @@ TEST(Driver, EndOfInputStopsLikeCtrlBreak) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunViewer(frontEnd, StandardScreens()), 255);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(TextRows(frontEnd.Frames().back())[24].substr(0, 3), "^C ");
+    // "^C" and its line end on row 25 scroll the record screen up a line.
+    const auto rows = TextRows(frontEnd.Frames().back());
+    EXPECT_EQ(rows[23].substr(0, 3), "^C ");
+    EXPECT_EQ(rows[2].substr(0, 15), "Date  --> DAY 1");  // the Enter went to the title
 }
 
 TEST(Driver, AFileFailureReportsOnStandardOutputBeforeAnythingIsShown) {

@@ -1,0 +1,37 @@
+#include "core/day_table.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/input_file.h"
+#include "core/runtime_error.h"
+
+namespace duvo {
+
+DayTable ReadDayTableFile(std::string_view dosName) {
+    // Read-only: the viewer never writes the table, and the old program's
+    // read/write open refused a write-protected file for no gain.
+    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose});
+    std::array<char, kDayTable_bytes> bytes{};
+    // The file's size is not asked first: what counts is what can be read.
+    if (file.Read(bytes) < bytes.size()) StopWithRuntimeError(DosError::ReadPastEnd, ErrorLocation::DayTableRead);
+    file.Close();
+
+    DayTable table;
+    std::memcpy(&table, bytes.data(), bytes.size());
+    return table;
+}
+
+DayTable LoadDayTable(ReaderConfig& config) {
+    // The file is opened by its whole name. The screen shows the name cut to
+    // 255 characters; the old program also cut the name it opened, at 79,
+    // which could open some other file or none, so that cut is gone.
+    std::string fileName(config.dataPath.View());
+    fileName += '\\';
+    fileName += kDayTableFileName;
+    config.dataPath.Assign(fileName);
+    return ReadDayTableFile(fileName);
+}
+
+}  // namespace duvo

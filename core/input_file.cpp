@@ -1,0 +1,96 @@
+#include "core/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "core/dos_path.h"
+
+namespace duvo {
+
+namespace {
+
+bool ParentFolderExists(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info {};
+    return ::stat(parent.c_str(), &info) == 0;
+}
+
+// A missing folder on the way is "path not found", as DOS tells it apart
+// from a missing file; Linux says ENOENT for both.
+int OpenErrorNumber(const std::string& path, int errnoValue) {
+    if (errnoValue == ENOENT && !ParentFolderExists(path)) return static_cast<int>(DosError::PathNotFound);
+    return DosErrorFromErrno(errnoValue);
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string_view dosName, InputFileLocations locations) : locations_(locations) {
+    const std::string path = ResolveDosPath(dosName);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below anyway. It changes nothing for a regular file.
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) StopWithRuntimeError(OpenErrorNumber(path, errno), locations_.open);
+
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        StopWithRuntimeError(DosErrorFromErrno(error), locations_.open);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        StopWithRuntimeError(DosError::AccessDenied, locations_.open);
+    }
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t InputFile::Read(std::span<char> buffer) {
+    std::size_t total_bytes = 0;
+    while (total_bytes < buffer.size()) {
+        const ssize_t count = ::read(fd_, buffer.data() + total_bytes, buffer.size() - total_bytes);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            StopWithRuntimeError(DosErrorFromErrno(errno), locations_.read);
+        }
+        total_bytes += static_cast<std::size_t>(count);
+    }
+    return total_bytes;
+}
+
+void InputFile::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    // On Linux the descriptor is gone even when close is interrupted, so
+    // EINTR is not a failure and must not be retried.
+    if (::close(fd) != 0 && errno != EINTR) StopWithRuntimeError(DosErrorFromErrno(errno), locations_.close);
+}
+
+int FileByteSource::Peek() {
+    if (position_ == filled_bytes_ && !atEnd_) {
+        filled_bytes_ = file_.Read(buffer_);
+        position_ = 0;
+        // A chunk is short only at the end of the file.
+        atEnd_ = filled_bytes_ < buffer_.size();
+    }
+    return position_ < filled_bytes_ ? static_cast<std::uint8_t>(buffer_[position_]) : kEnd;
+}
+
+void FileByteSource::Skip() {
+    if (position_ < filled_bytes_) ++position_;
+}
+
+}  // namespace duvo

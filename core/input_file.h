@@ -1,0 +1,69 @@
+#pragma once
+
+// The program's two input files, opened, read and closed the same way.
+//
+// A file is named the DOS way and found with ResolveDosPath. It is opened
+// read-only, and only a regular file is accepted: a folder, a FIFO or a
+// device of that name is refused with error 5 before anything is read, so a
+// stray name can never make the viewer wait. Every failure stops the program
+// with the run-time error report at the location given for that operation.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "core/byte_source.h"
+#include "core/runtime_error.h"
+
+namespace duvo {
+
+// Where each operation on one file reports its failure.
+struct InputFileLocations {
+    ErrorLocation open;
+    ErrorLocation read;
+    ErrorLocation close;
+};
+
+class InputFile {
+public:
+    // Opens the file or stops the program.
+    InputFile(std::string_view dosName, InputFileLocations locations);
+    // A file still open here is being abandoned because the program stops;
+    // it is closed without a check.
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Fills `buffer`, fewer bytes only at the end of the file. An interrupted
+    // read is retried; any other failure stops the program.
+    std::size_t Read(std::span<char> buffer);
+
+    // Closes the file, checked.
+    void Close();
+
+private:
+    int fd_ = -1;
+    InputFileLocations locations_;
+};
+
+// A text file read a byte at a time through a 128-byte buffer, the way the
+// PC program reads its configuration: only the chunks that are looked at are
+// ever read, so a fault further on in the file does not matter.
+class FileByteSource : public ByteSource {
+public:
+    static constexpr std::size_t kBuffer_bytes = 128;
+
+    explicit FileByteSource(InputFile& file) : file_(file) {}
+    int Peek() override;
+    void Skip() override;
+
+private:
+    InputFile& file_;
+    std::array<char, kBuffer_bytes> buffer_{};
+    std::size_t filled_bytes_ = 0;
+    std::size_t position_ = 0;
+    bool atEnd_ = false;
+};
+
+}  // namespace duvo
