@@ -11,8 +11,17 @@
 // Ins 82, Del 83, F1-F10 59-68, Shift-F1..F10 84-93, Ctrl 94-103,
 // Alt 104-113, F11/F12 133/134 with their Shift, Ctrl and Alt forms).
 // Byte 3 (Ctrl-C) is Ctrl-Break. A lone Esc is Esc once the pause comes.
-// Sequences it does not know are dropped whole.
+// Esc followed by a printable character is that character's key with Alt
+// held (Alt-X is scan code 45). DEL and Backspace both give 8. UTF-8 input
+// gives the code page 437 character, if it has one.
+//
+// Sequences it does not know are dropped whole, never handed on as loose
+// characters: CSI sequences by their ECMA-48 form (parameter bytes 0x30-0x3F,
+// intermediate bytes 0x20-0x2F, a final byte 0x40-0x7E), and OSC, DCS, APC,
+// PM and SOS strings up to BEL or ST, since a terminal's answers to other
+// programs' queries may arrive on the input.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -45,9 +54,49 @@ public:
     bool Pending() const;
 
 private:
+    enum class State {
+        Ground,
+        Escape,               // after Esc
+        ControlSequence,      // after Esc [
+        LinuxFunctionKey,     // after Esc [ [ (the Linux console's F1-F5)
+        SingleShift,          // after Esc O
+        ControlString,        // inside OSC, DCS, APC, PM or SOS
+        ControlStringEscape,  // after Esc inside a control string
+        Utf8,                 // inside a multi-byte UTF-8 character
+    };
+
+    // Handles one byte; false if the byte ended a sequence without being
+    // part of it and must be handled again in the new state.
+    bool Step(std::uint8_t byte, std::vector<KeyEvent>& out);
+    bool StepGround(std::uint8_t byte, std::vector<KeyEvent>& out);
+    bool StepEscape(std::uint8_t byte, std::vector<KeyEvent>& out);
+    bool StepSequence(std::uint8_t byte, std::vector<KeyEvent>& out);
+    bool StepControlString(std::uint8_t byte, std::vector<KeyEvent>& out);
+    bool StepUtf8(std::uint8_t byte, std::vector<KeyEvent>& out);
+    void FinishSequence(std::uint8_t finalByte, std::vector<KeyEvent>& out);
+    void Begin(State state);
+
     Mode mode_;
-    // The terminal helper fills in the state.
-    std::vector<std::uint8_t> pending_;
+    State state_ = State::Ground;
+    // Stream mode: a CR was the last byte, so an LF right after it belongs
+    // to the same Enter.
+    bool afterCarriageReturn_ = false;
+
+    // The bytes between the introducer and the final byte of a sequence.
+    // Longer sequences are still read to their end, then dropped.
+    static constexpr std::size_t kMaxSequenceBytes = 16;
+    std::array<std::uint8_t, kMaxSequenceBytes> sequence_{};
+    std::size_t sequenceLength_ = 0;
+    bool sequenceMalformed_ = false;
+
+    // The byte after Esc that opened a control string, and whether anything
+    // followed it: Esc ] with nothing after it is Alt-].
+    std::uint8_t stringIntroducer_ = 0;
+    bool stringHasContent_ = false;
+
+    char32_t utf8CodePoint_ = 0;
+    int utf8BytesLeft_ = 0;
+    char32_t utf8Minimum_ = 0;
 };
 
 }  // namespace duvo

@@ -1,0 +1,44 @@
+#pragma once
+
+// The keyboard mode the viewer reads keys in, and giving the terminal back.
+//
+// Raw mode: bytes arrive one by one as typed, without echo, and none of them
+// is acted on by the terminal driver: Ctrl-C arrives as byte 3 (the program
+// treats it as Ctrl-Break), Ctrl-Z as byte 26, Ctrl-S and Ctrl-Q as keys, CR
+// stays CR. Output processing is left alone; the front end positions
+// everything with CUP and never sends a bare line feed.
+
+#include <termios.h>
+
+namespace duvo {
+
+// What raw mode makes of the terminal modes `original`.
+termios RawModeOf(const termios& original);
+
+class RawMode {
+public:
+    RawMode() = default;
+    RawMode(const RawMode&) = delete;
+    RawMode& operator=(const RawMode&) = delete;
+    ~RawMode() { Restore(); }
+
+    // Saves the modes of the terminal on `fd` and switches it to raw mode.
+    // Keys typed ahead are kept. False, with nothing changed, when `fd` is
+    // not a terminal.
+    bool Enter(int fd);
+
+    // Puts the saved modes back once the output has drained; nothing when
+    // not entered.
+    void Restore();
+
+    bool Active() const { return active_; }
+    int Fd() const { return fd_; }
+    const termios& Saved() const { return saved_; }
+
+private:
+    int fd_ = -1;
+    termios saved_{};
+    bool active_ = false;
+};
+
+}  // namespace duvo

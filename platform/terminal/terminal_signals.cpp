@@ -1,0 +1,99 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/terminal/ecma48.h"
+
+namespace duvo {
+namespace {
+
+constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
+// Read only by the handlers; set before they are installed and cleared after
+// they are removed.
+int gTerminalFd = -1;
+bool gHaveSavedModes = false;
+termios gSavedModes{};
+int gOutputFd = -1;
+int gResizeWriteFd = -1;
+
+std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
+struct sigaction gPreviousResize{};
+
+// Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
+void RestoreAndReraise(int signalNumber) {
+    if (gHaveSavedModes) tcsetattr(gTerminalFd, TCSANOW, &gSavedModes);
+    if (gOutputFd >= 0) {
+        const ssize_t ignored = write(gOutputFd, kResetAttributes.data(), kResetAttributes.size());
+        (void)ignored;
+    }
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signalNumber, &defaultAction, nullptr);
+    // Still blocked inside this handler; delivered, with the default action,
+    // as soon as the handler returns.
+    raise(signalNumber);
+}
+
+void WakeOnResize(int) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    const ssize_t ignored = write(gResizeWriteFd, &byte, 1);
+    (void)ignored;
+    errno = savedErrno;
+}
+
+void Install(int signalNumber, void (*handler)(int), struct sigaction& previous, bool keepIgnored) {
+    sigaction(signalNumber, nullptr, &previous);
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        resizeReadFd_ = fds[0];
+        gResizeWriteFd = fds[1];
+    }
+    gTerminalFd = terminalFd;
+    gHaveSavedModes = saved != nullptr;
+    if (saved) gSavedModes = *saved;
+    gOutputFd = outputFd;
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        Install(kEndingSignals[i], RestoreAndReraise, gPreviousEnding[i], true);
+    if (gResizeWriteFd >= 0) Install(SIGWINCH, WakeOnResize, gPreviousResize, false);
+}
+
+SignalGuard::~SignalGuard() {
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
+    if (gResizeWriteFd >= 0) {
+        sigaction(SIGWINCH, &gPreviousResize, nullptr);
+        close(gResizeWriteFd);
+        close(resizeReadFd_);
+    }
+    gResizeWriteFd = -1;
+    gHaveSavedModes = false;
+    gTerminalFd = -1;
+    gOutputFd = -1;
+}
+
+bool SignalGuard::TakeResize() {
+    bool resized = false;
+    char buffer[64];
+    while (resizeReadFd_ >= 0 && read(resizeReadFd_, buffer, sizeof buffer) > 0) resized = true;
+    return resized;
+}
+
+}  // namespace duvo

@@ -1,0 +1,39 @@
+#pragma once
+
+// Signals while the viewer owns the terminal.
+//
+// A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE,
+// and the crash signals SIGABRT, SIGSEGV, SIGBUS, SIGFPE) first puts the
+// saved terminal modes back and resets the colours, then ends the program by
+// the same signal, so the parent still sees what ended it. A signal that was
+// ignored when the guard was set up stays ignored.
+//
+// SIGWINCH wakes the key wait: the handler writes to a pipe that the front
+// end polls beside its input.
+//
+// The handlers use process-wide state, so one guard exists at a time.
+
+#include <termios.h>
+
+namespace duvo {
+
+class SignalGuard {
+public:
+    // `saved` (may be null: nothing to restore) are the modes to put back on
+    // `terminalFd`; the colour reset goes to `outputFd`.
+    SignalGuard(int terminalFd, const termios* saved, int outputFd);
+    ~SignalGuard();
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+    // Readable after a SIGWINCH.
+    int ResizeFd() const { return resizeReadFd_; }
+
+    // True if a SIGWINCH came since the last call; empties the pipe.
+    bool TakeResize();
+
+private:
+    int resizeReadFd_ = -1;
+};
+
+}  // namespace duvo

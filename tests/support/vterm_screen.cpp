@@ -1,0 +1,92 @@
+#include "tests/support/vterm_screen.h"
+
+#include <vterm.h>
+
+#include "platform/cp437.h"
+#include "platform/pc_palette.h"
+
+namespace duvo::test {
+namespace {
+
+int PcColourOf(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+        return VtermScreen::kDefaultColour;
+    if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return VtermScreen::kOtherColour;
+    for (std::size_t pc = 0; pc < kPcToAnsi.size(); ++pc)
+        if (kPcToAnsi[pc] == colour.indexed.idx) return static_cast<int>(pc);
+    return VtermScreen::kOtherColour;
+}
+
+VTermScreenCell CellOf(VTermScreen* screen, int column, int row) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+    return cell;
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    static const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks c{};
+        c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+            return OnSetTermProp(prop, value, user);
+        };
+        c.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) { return OnPushLine(cols, cells, user); };
+        return c;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vterm_); }
+
+int VtermScreen::OnSetTermProp(int prop, void* value, void* user) {
+    auto* self = static_cast<VtermScreen*>(user);
+    const auto* v = static_cast<const VTermValue*>(value);
+    if (prop == VTERM_PROP_ALTSCREEN && v->boolean) self->alternateScreenUsed_ = true;
+    if (prop == VTERM_PROP_TITLE) self->titles_.emplace_back(v->string ? v->string : "");
+    return 1;
+}
+
+int VtermScreen::OnPushLine(int, const void*, void* user) {
+    ++static_cast<VtermScreen*>(user)->scrolledLines_;
+    return 1;
+}
+
+void VtermScreen::Feed(std::string_view bytes) {
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+}
+
+char32_t VtermScreen::Character(int column, int row) const {
+    const VTermScreenCell cell = CellOf(screen_, column, row);
+    return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
+std::string VtermScreen::RowText(int row) const {
+    int rows = 0, columns = 0;
+    vterm_get_size(vterm_, &rows, &columns);
+    std::string text;
+    for (int column = 0; column < columns; ++column) AppendUtf8(text, Character(column, row));
+    return text;
+}
+
+int VtermScreen::Foreground(int column, int row) const { return PcColourOf(CellOf(screen_, column, row).fg, true); }
+int VtermScreen::Background(int column, int row) const { return PcColourOf(CellOf(screen_, column, row).bg, false); }
+
+int VtermScreen::CursorColumn() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.col;
+}
+
+int VtermScreen::CursorRow() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.row;
+}
+
+}  // namespace duvo::test

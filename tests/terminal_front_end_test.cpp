@@ -1,0 +1,260 @@
+#include "platform/terminal/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/vterm_screen.h"
+
+namespace duvo {
+namespace {
+
+using test::VtermScreen;
+
+// A pseudo-terminal: the front end gets the terminal side, the test plays
+// the user and the screen on the other.
+class Pty {
+public:
+    explicit Pty(int columns = 80, int rows = 25) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        Resize(columns, rows);
+    }
+    ~Pty() {
+        CloseMaster();
+        if (terminal_ >= 0) close(terminal_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool Ok() const { return master_ >= 0 && terminal_ >= 0; }
+    int Terminal() const { return terminal_; }
+
+    void Resize(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+    void Type(std::string_view keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    // Everything the front end wrote so far.
+    std::string Output() {
+        std::string bytes;
+        char buffer[4096];
+        pollfd fd{master_, POLLIN, 0};
+        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+            const ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+    void CloseMaster() {
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    int terminal_ = -1;
+};
+
+termios ModesOf(int fd) {
+    termios modes{};
+    tcgetattr(fd, &modes);
+    return modes;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+PcDisplay RecordLikeDisplay() {
+    PcDisplay display;
+    const std::string_view title = "DUVO Reader!  Version 1.0";
+    for (std::size_t i = 0; i < title.size(); ++i)
+        display.Cell(static_cast<int>(i), 0) = TextCell{static_cast<std::uint8_t>(title[i]), MakeAttribute(14, 0)};
+    display.Cell(5, 3) = TextCell{0x1B, MakeAttribute(4, 1)};  // Esc as a glyph, not a sequence
+    display.cursorColumn = 0;
+    display.cursorRow = 24;
+    return display;
+}
+
+TEST(TerminalFrontEnd, RawModeWhileRunningAndTheTerminalGivenBackOnClose) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    const termios before = ModesOf(pty.Terminal());
+    VtermScreen screen;
+    {
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+        frontEnd.Present(RecordLikeDisplay());
+        const termios raw = ModesOf(pty.Terminal());
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+
+        pty.Type("x\r\x1b[15;2~\x1a");
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('x'));
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(13));
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Extended(88));
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(26));
+        pty.Type("\x1b");
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(27)) << "a lone Esc after the pause";
+        pty.Type("\x03");
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::CtrlBreak());
+
+        frontEnd.Close();
+        EXPECT_TRUE(SameModes(ModesOf(pty.Terminal()), before));
+    }
+    const std::string output = pty.Output();
+    screen.Feed(output);
+    EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
+    EXPECT_EQ(screen.Character(5, 3), U'\u2190');
+    EXPECT_EQ(screen.CursorRow(), 24);
+    EXPECT_EQ(screen.CursorColumn(), 0);
+    EXPECT_TRUE(output.ends_with("\x1b[0m")) << "colours reset at the end";
+    EXPECT_FALSE(screen.AlternateScreenUsed());
+}
+
+TEST(TerminalFrontEnd, UntouchedTerminalWhenNothingWasShown) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    const termios before = ModesOf(pty.Terminal());
+    {
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+        frontEnd.Close();
+    }
+    EXPECT_TRUE(SameModes(ModesOf(pty.Terminal()), before));
+    EXPECT_EQ(pty.Output(), "");
+}
+
+TEST(TerminalFrontEnd, VanishedTerminalEndsInput) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+    frontEnd.Present(RecordLikeDisplay());
+    pty.Type("a");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('a'));
+    pty.CloseMaster();
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::EndOfInput());
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::EndOfInput());
+}
+
+TEST(TerminalFrontEnd, SmallTerminalShowsANoticeUntilItGrows) {
+    Pty pty(40, 10);
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+    const PcDisplay display = RecordLikeDisplay();
+    frontEnd.Present(display);
+    const std::string notice = pty.Output();
+    VtermScreen small(40, 10);
+    small.Feed(notice);
+    const std::string_view expected = "DuvoRead needs an 80x25 terminal; this one is 40x10.";
+    EXPECT_EQ((small.RowText(0) + small.RowText(1)).substr(0, expected.size()), expected);
+    frontEnd.Present(display);
+    EXPECT_EQ(pty.Output(), "") << "the notice is not written again for the same size";
+
+    // The terminal grows; its SIGWINCH wakes the key wait, which paints the
+    // picture again before the key is delivered.
+    pty.Resize(80, 25);
+    kill(getpid(), SIGWINCH);
+    pty.Type("k");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+    VtermScreen screen;
+    screen.Feed(notice + pty.Output());
+    EXPECT_EQ(screen.RowText(0).substr(0, 30), "DUVO Reader!  Version 1.0     ");
+    EXPECT_EQ(screen.CursorRow(), 24);
+    frontEnd.Close();
+}
+
+TEST(TerminalFrontEnd, PipedInputIsReadAsKeysAndOutputStillPainted) {
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    const std::string_view keys = "ab\r\n\nq\x1b";
+    ASSERT_EQ(write(input[1], keys.data(), keys.size()), ssize_t(keys.size()));
+    close(input[1]);
+    {
+        TerminalFrontEnd frontEnd(input[0], output[1]);
+        frontEnd.Present(RecordLikeDisplay());
+        const std::vector<KeyEvent> expected = {
+            KeyEvent::Character('a'), KeyEvent::Character('b'), KeyEvent::Character(13), KeyEvent::Character(13),
+            KeyEvent::Character('q'), KeyEvent::Character(27),  KeyEvent::EndOfInput(),
+        };
+        for (const KeyEvent& key : expected) EXPECT_EQ(frontEnd.NextKey(), key);
+        frontEnd.Close();
+    }
+    close(output[1]);
+    std::string painted;
+    char buffer[4096];
+    for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;)
+        painted.append(buffer, static_cast<std::size_t>(count));
+    close(input[0]);
+    close(output[0]);
+    VtermScreen screen;
+    screen.Feed(painted);
+    EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
+}
+
+// A child process shows a picture on the pty and is then ended by a signal:
+// the terminal must be back in its old modes and the child must have died of
+// that very signal.
+TEST(TerminalFrontEnd, EndingSignalsGiveTheTerminalBackAndStillEndTheProgram) {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        const termios before = ModesOf(pty.Terminal());
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+            frontEnd.Present(PcDisplay{});
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        std::string output;
+        // Keep the pty drained while waiting, so the child's painting never
+        // blocks on a full buffer.
+        pollfd fd{ready[0], POLLIN, 0};
+        while (poll(&fd, 1, 10) == 0) output += pty.Output();
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        EXPECT_FALSE(SameModes(ModesOf(pty.Terminal()), before)) << "raw mode was on";
+
+        kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), signalNumber);
+        }
+        EXPECT_TRUE(SameModes(ModesOf(pty.Terminal()), before));
+        output += pty.Output();
+        EXPECT_TRUE(output.ends_with("\x1b[0m"));
+    }
+}
+
+}  // namespace
+}  // namespace duvo

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/pc_display.h"
+#include "platform/terminal/cell_renderer.h"
+#include "platform/terminal/mosaic.h"
+#include "platform/terminal/terminal_cells.h"
+#include "tests/support/vterm_screen.h"
+
+namespace duvo {
+namespace {
+
+using test::VtermScreen;
+
+// Every byte 0-255 appears as a character (7 is prime to 256), every
+// foreground on several backgrounds, and no two neighbours share a colour.
+PcDisplay Sweep() {
+    PcDisplay display;
+    for (std::size_t i = 0; i < display.cells.size(); ++i) {
+        display.cells[i].character = static_cast<std::uint8_t>(i * 7 + 3);
+        display.cells[i].attribute = MakeAttribute(static_cast<int>(i % 16), static_cast<int>((i / 16 + i) % 8));
+    }
+    display.cursorColumn = 12;
+    display.cursorRow = 7;
+    return display;
+}
+
+std::string Render(CellRenderer& renderer, const PcDisplay& display) {
+    return renderer.Render(RenderTerminalCells(display), display.cursorColumn, display.cursorRow);
+}
+
+// What the terminal shows, compared cell by cell with the display's text
+// screen; the first few differences are reported.
+void ExpectShows(const VtermScreen& screen, const PcDisplay& display) {
+    int differences = 0;
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column) {
+            const TextCell& cell = display.Cell(column, row);
+            const bool same = screen.Character(column, row) == kCp437ToUnicode[cell.character] &&
+                              screen.Foreground(column, row) == ForegroundOf(cell.attribute) &&
+                              screen.Background(column, row) == BackgroundOf(cell.attribute);
+            if (!same && ++differences <= 5) {
+                ADD_FAILURE() << "cell (" << column << ", " << row << ") byte " << int(cell.character) << ": shows U+"
+                              << std::hex << int(screen.Character(column, row)) << std::dec << " fg "
+                              << screen.Foreground(column, row) << " bg " << screen.Background(column, row)
+                              << ", wanted fg " << ForegroundOf(cell.attribute) << " bg "
+                              << BackgroundOf(cell.attribute);
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(screen.CursorColumn(), display.cursorColumn);
+    EXPECT_EQ(screen.CursorRow(), display.cursorRow);
+}
+
+// Empty if the bytes are only the renderer's own sequences (CSI with numeric
+// parameters ending in H, C, m or J) and UTF-8 text free of C0 and C1
+// controls; otherwise where the first stray byte is.
+std::string StrayControl(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        if (byte == 0x1B) {
+            std::size_t end = i + 1;
+            if (end >= bytes.size() || bytes[end] != '[') return "Esc without [ at " + std::to_string(i);
+            ++end;
+            while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+            if (end >= bytes.size() || std::string_view("HCmJ").find(bytes[end]) == std::string_view::npos)
+                return "unexpected sequence at " + std::to_string(i);
+            i = end + 1;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
+        } else if (byte < 0x80) {
+            ++i;
+        } else {
+            const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+            if (length == 0 || i + static_cast<std::size_t>(length) > bytes.size())
+                return "bad UTF-8 at " + std::to_string(i);
+            char32_t codePoint = byte & (0x7F >> length);
+            for (int k = 1; k < length; ++k) codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
+            if (codePoint >= 0x80 && codePoint <= 0x9F) return "C1 control at " + std::to_string(i);
+            i += static_cast<std::size_t>(length);
+        }
+    }
+    return {};
+}
+
+// A terminal that already shows something in colours of its own.
+void FillWithJunk(VtermScreen& screen) {
+    screen.Feed("\x1b[45;93m");
+    for (int i = 0; i < kTextColumns * kTextRows - 1; ++i) screen.Feed("Z");
+    screen.Feed("\x1b[H");
+}
+
+TEST(TerminalRenderer, FirstFramePaintsEveryCellWithExplicitColours) {
+    VtermScreen screen;
+    FillWithJunk(screen);
+    const int scrolledBefore = screen.ScrolledLines();
+    CellRenderer renderer;
+    const PcDisplay display = Sweep();
+    const std::string bytes = Render(renderer, display);
+
+    screen.Feed(bytes);
+    ExpectShows(screen, display);
+    EXPECT_EQ(StrayControl(bytes), "");
+    EXPECT_FALSE(screen.AlternateScreenUsed());
+    EXPECT_TRUE(screen.Titles().empty());
+    EXPECT_EQ(screen.ScrolledLines(), scrolledBefore) << "writing the last cell must not scroll";
+}
+
+TEST(TerminalRenderer, LaterFramesSendOnlyWhatChanged) {
+    VtermScreen screen;
+    CellRenderer renderer;
+    PcDisplay display = Sweep();
+    screen.Feed(Render(renderer, display));
+
+    EXPECT_EQ(Render(renderer, display), "") << "an identical frame sends nothing";
+
+    display.cursorColumn = 9;
+    display.cursorRow = 4;
+    EXPECT_EQ(Render(renderer, display), "\x1b[5;10H") << "only the cursor moved";
+
+    display.Cell(0, 0).character = 'A';                   // a new character
+    display.Cell(79, 10).attribute = MakeAttribute(14, 1);  // new colours only, in the last column
+    display.Cell(79, 24) = TextCell{0xC9, MakeAttribute(9, 6)};  // the very last cell
+    display.cursorColumn = 0;
+    display.cursorRow = 24;
+    const std::string bytes = Render(renderer, display);
+    // Three cells, each a CUP, an SGR and a glyph, and the final CUP; a row
+    // repainted by mistake would be at least 80 bytes.
+    EXPECT_LE(bytes.size(), 64u) << bytes;
+    screen.Feed(bytes);
+    ExpectShows(screen, display);
+    EXPECT_EQ(screen.ScrolledLines(), 0);
+}
+
+TEST(TerminalRenderer, ChangesOfEveryShapeEndUpOnScreen) {
+    struct Case {
+        const char* name;
+        void (*prepare)(PcDisplay&);  // applied to the first frame
+        void (*change)(PcDisplay&);   // what the second frame changes
+    };
+    const auto uniformRow = [](PcDisplay& d) {
+        for (int c = 0; c < 80; ++c) d.Cell(c, 5) = TextCell{'.', MakeAttribute(7, 0)};
+    };
+    const Case cases[] = {
+        {"an adjacent run", nullptr,
+         [](PcDisplay& d) {
+             for (int c = 10; c < 20; ++c) d.Cell(c, 3).character = 'r';
+         }},
+        {"cells one and two apart, same colours between", uniformRow,
+         [](PcDisplay& d) {
+             for (int c : {0, 2, 4, 7, 10, 13, 78}) d.Cell(c, 5).character = 'o';
+         }},
+        {"cells apart, other colours between", nullptr,
+         [](PcDisplay& d) {
+             for (int c = 1; c < 80; c += 3) d.Cell(c, 6).character = '#';
+         }},
+        {"end of one row and start of the next", nullptr,
+         [](PcDisplay& d) {
+             d.Cell(79, 8).character = 'e';
+             d.Cell(0, 9).character = 's';
+         }},
+        {"the last cell, cursor staying there", nullptr,
+         [](PcDisplay& d) {
+             d.Cell(79, 24).character = 'L';
+             d.cursorColumn = 79;
+             d.cursorRow = 24;
+         }},
+        {"every cell", nullptr,
+         [](PcDisplay& d) {
+             for (TextCell& cell : d.cells) cell = TextCell{0xB1, MakeAttribute(15, 4)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VtermScreen screen;
+        CellRenderer renderer;
+        PcDisplay display = Sweep();
+        if (c.prepare) c.prepare(display);
+        screen.Feed(Render(renderer, display));
+        c.change(display);
+        const std::string bytes = Render(renderer, display);
+        EXPECT_EQ(StrayControl(bytes), "");
+        screen.Feed(bytes);
+        ExpectShows(screen, display);
+        EXPECT_EQ(screen.ScrolledLines(), 0);
+    }
+}
+
+TEST(TerminalRenderer, InvalidateClearsAndPaintsEverythingAgain) {
+    VtermScreen screen;
+    CellRenderer renderer;
+    const PcDisplay display = Sweep();
+    screen.Feed(Render(renderer, display));
+    FillWithJunk(screen);
+    renderer.Invalidate();
+    screen.Feed(Render(renderer, display));
+    ExpectShows(screen, display);
+}
+
+TEST(TerminalRenderer, ControlGlyphsInCellsAreNeverSent) {
+    TerminalGrid grid;
+    const char32_t hostile[] = {0x1B, 0x07, 0x0A, 0x7F, 0x9B, 0xD800, 0x110000};
+    for (std::size_t i = 0; i < std::size(hostile); ++i) grid[i].glyph = hostile[i];
+    CellRenderer renderer;
+    const std::string bytes = renderer.Render(grid, 0, 1);
+    EXPECT_EQ(StrayControl(bytes), "");
+    VtermScreen screen;
+    screen.Feed(bytes);
+    EXPECT_EQ(screen.RowText(0).substr(0, 8), "??????? ");
+    EXPECT_EQ(screen.CursorRow(), 1);
+}
+
+// Sets `count` pixels of the top half of cell (0, 0) to `colour`, after the
+// pixels an earlier call set.
+void PaintTopHalf(PcDisplay& display, int& next_px, int count, std::uint8_t colour) {
+    for (int i = 0; i < count; ++i, ++next_px) display.Pixel(next_px % 8, next_px / 8) = colour;
+}
+
+TEST(TerminalMosaic, EachHalfShowsItsCommonestNonBlackColour) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::uint8_t>> pixels;  // (count, colour)
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"all black", {}, 0},
+        {"one lit pixel of 32", {{1, 9}}, 9},
+        {"the commonest non-black colour", {{10, 2}, {12, 5}}, 5},
+        {"black majority does not hide a fill pattern", {{16, 12}}, 12},
+        {"a tie goes to the lower colour", {{8, 6}, {8, 3}}, 3},
+    };
+    for (const Case& c : cases) {
+        PcDisplay display;
+        display.mode = DisplayMode::Graphics;
+        int next_px = 0;
+        for (const auto& [count, colour] : c.pixels) PaintTopHalf(display, next_px, count, colour);
+        TerminalGrid grid;
+        RenderGraphicsMosaic(display, grid);
+        EXPECT_EQ(CellAt(grid, 0, 0).foreground, c.expected) << c.name;
+        EXPECT_EQ(CellAt(grid, 0, 0).background, 0) << c.name;
+    }
+}
+
+TEST(TerminalRenderer, GraphicsShowsAsMosaicAndTextComesBackWhole) {
+    VtermScreen screen;
+    CellRenderer renderer;
+    PcDisplay display = Sweep();
+    screen.Feed(Render(renderer, display));
+
+    display.mode = DisplayMode::Graphics;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) display.Pixel(x, y) = y < 4 ? 12 : 1;
+    display.Pixel(639, 199) = 10;
+    display.drawnTexts.push_back(DrawnText{16, 8, 1, 4, 30, "Hi"});    // colour 30 shows as 14
+    display.drawnTexts.push_back(DrawnText{78 * 8, 40, 0, 1, 15, "ABC"});  // cut off at the edge
+    screen.Feed(Render(renderer, display));
+
+    const struct {
+        int column, row;
+        char32_t glyph;
+        int foreground, background;
+    } expected[] = {
+        {0, 0, kUpperHalfBlock, 12, 1}, {1, 0, kUpperHalfBlock, 0, 0}, {79, 24, kUpperHalfBlock, 0, 10},
+        {2, 1, U'H', 14, 0},            {3, 1, U'i', 14, 0},           {78, 5, U'A', 15, 0},
+        {79, 5, U'B', 15, 0},           {0, 6, kUpperHalfBlock, 0, 0},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(screen.Character(e.column, e.row), e.glyph) << e.column << "," << e.row;
+        EXPECT_EQ(screen.Foreground(e.column, e.row), e.foreground) << e.column << "," << e.row;
+        EXPECT_EQ(screen.Background(e.column, e.row), e.background) << e.column << "," << e.row;
+    }
+
+    display.mode = DisplayMode::Text;
+    screen.Feed(Render(renderer, display));
+    ExpectShows(screen, display);
+}
+
+}  // namespace
+}  // namespace duvo
