@@ -1,6 +1,9 @@
 #pragma once
 
-// The 8x8 default font, in code page 437 order.
+// The 8x8 default font, in code page 437 order: the graphics kernel's font 0,
+// and the console's font in graphics mode. Built at build time from Debian's
+// Uni2-VGA8 console font, with the characters it lacks or only imitates taken
+// from the 8x16 VGA font reduced to 8 rows (tools/fontgen).
 
 #include <array>
 #include <cstdint>

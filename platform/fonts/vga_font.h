@@ -1,7 +1,8 @@
 #pragma once
 
 // The VGA 8x16 text-mode font, in code page 437 order, for front ends that
-// draw the text screen in pixels.
+// draw the text screen in pixels. It is Debian's default8x16 console font,
+// embedded at build time (tools/fontgen).
 
 #include <array>
 #include <cstdint>
