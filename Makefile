@@ -3,9 +3,10 @@
 #   make test   install what is missing, build, run every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DDUVOREAD_WERROR=ON
 
-.PHONY: all deps configure build demo test clean
+.PHONY: all deps configure build demo test bench install clean
 
 all: build
 
@@ -23,6 +24,12 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+bench: deps
+	scripts/run-bench
 
 clean:
 	rm -rf $(BUILD)

@@ -2,19 +2,11 @@
 
 #include <string_view>
 
+#include "screens/pc_colours.h"
+
 namespace duvo {
 namespace {
 
-enum Colour : int {
-    kBlue = 1,
-    kRed = 4,
-    kMagenta = 5,
-    kBrown = 6,
-    kLightGrey = 7,
-    kLightGreen = 10,
-    kLightRed = 12,
-    kYellow = 14,
-};
 
 // Every row is written the same way: move, label colour, label, value
 // colour, value, line end. A long value wraps and later rows overwrite it.
@@ -56,6 +48,37 @@ void WriteLegendRow(TextConsole& console, int row, std::string_view key, std::st
     console.EndLine();
 }
 
+// The record's three groups, headings and numbers, in the order they are
+// written. The file keeps the two transfer counts before the two kilobyte
+// totals, while the screen interleaves them.
+struct RecordRow {
+    int column;
+    int row;
+    std::string_view label;
+    std::int32_t (*value)(const DayRecord&);  // null for a heading
+};
+
+constexpr RecordRow kRecordRows[] = {
+    {1, 6, "Number of Users @", nullptr},
+    {1, 8, "300  bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users300; }},
+    {1, 9, "1200 bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users1200; }},
+    {1, 10, "2400 bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users2400; }},
+    {1, 11, "9600 bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users9600; }},
+    {1, 12, "Other    --> ", [](const DayRecord& r) -> std::int32_t { return r.usersOther; }},
+    {30, 6, "Statistical Data", nullptr},
+    {30, 8, "Percent Activity --> ", [](const DayRecord& r) -> std::int32_t { return r.percentActivity; }},
+    {30, 9, "Tot Number Calls --> ", [](const DayRecord& r) -> std::int32_t { return r.totalCalls; }},
+    {30, 10, "Number New Users --> ", [](const DayRecord& r) -> std::int32_t { return r.newUsers; }},
+    {30, 11, "Number Pub Posts --> ", [](const DayRecord& r) -> std::int32_t { return r.publicPosts; }},
+    {30, 12, "Number Pri Posts --> ", [](const DayRecord& r) -> std::int32_t { return r.privatePosts; }},
+    {30, 13, "# Notes to Sysop --> ", [](const DayRecord& r) -> std::int32_t { return r.sysopNotes; }},
+    {1, 15, "File Information", nullptr},
+    {1, 17, "# Uploads    --> ", [](const DayRecord& r) -> std::int32_t { return r.uploads; }},
+    {1, 18, "K Uploads    --> ", [](const DayRecord& r) -> std::int32_t { return r.kbUploaded; }},
+    {1, 19, "# Downloads  --> ", [](const DayRecord& r) -> std::int32_t { return r.downloads; }},
+    {1, 20, "K Downloads  --> ", [](const DayRecord& r) -> std::int32_t { return r.kbDownloaded; }},
+};
+
 }  // namespace
 
 void DrawRecordScreen(TextConsole& console, const DayRecord& record, const ReaderConfig& config) {
@@ -71,26 +94,13 @@ void DrawRecordScreen(TextConsole& console, const DayRecord& record, const Reade
     WriteHeading(console, 1, 2, kYellow, kRecordCopyrightLine);
     WriteTextRow(console, 1, 4, kBlue, "Date  --> ", kRed, record.Date());
 
-    WriteHeading(console, 1, 6, kBrown, "Number of Users @");
-    WriteNumberRow(console, 1, 8, kMagenta, "300  bps --> ", record.users300);
-    WriteNumberRow(console, 1, 9, kMagenta, "1200 bps --> ", record.users1200);
-    WriteNumberRow(console, 1, 10, kMagenta, "2400 bps --> ", record.users2400);
-    WriteNumberRow(console, 1, 11, kMagenta, "9600 bps --> ", record.users9600);
-    WriteNumberRow(console, 1, 12, kMagenta, "Other    --> ", record.usersOther);
-
-    WriteHeading(console, 30, 6, kBrown, "Statistical Data");
-    WriteNumberRow(console, 30, 8, kMagenta, "Percent Activity --> ", record.percentActivity);
-    WriteNumberRow(console, 30, 9, kMagenta, "Tot Number Calls --> ", record.totalCalls);
-    WriteNumberRow(console, 30, 10, kMagenta, "Number New Users --> ", record.newUsers);
-    WriteNumberRow(console, 30, 11, kMagenta, "Number Pub Posts --> ", record.publicPosts);
-    WriteNumberRow(console, 30, 12, kMagenta, "Number Pri Posts --> ", record.privatePosts);
-    WriteNumberRow(console, 30, 13, kMagenta, "# Notes to Sysop --> ", record.sysopNotes);
-
-    WriteHeading(console, 1, 15, kBrown, "File Information");
-    WriteNumberRow(console, 1, 17, kMagenta, "# Uploads    --> ", record.uploads);
-    WriteNumberRow(console, 1, 18, kMagenta, "K Uploads    --> ", record.kbUploaded);
-    WriteNumberRow(console, 1, 19, kMagenta, "# Downloads  --> ", record.downloads);
-    WriteNumberRow(console, 1, 20, kMagenta, "K Downloads  --> ", record.kbDownloaded);
+    for (const RecordRow& row : kRecordRows) {
+        if (row.value == nullptr) {
+            WriteHeading(console, row.column, row.row, kBrown, row.label);
+        } else {
+            WriteNumberRow(console, row.column, row.row, kMagenta, row.label, row.value(record));
+        }
+    }
 
     WriteTextRow(console, 30, 15, kBrown, "BBS Name  --> ", kYellow, config.bbsName.View());
     WriteTextRow(console, 30, 16, kBrown, "Sysop     --> ", kYellow, config.sysopName.View());

@@ -1,0 +1,61 @@
+#pragma once
+
+// Where duvostat's day table comes from, and where a new one goes.
+//
+// A FILE named on the command line is found the way the viewer finds its
+// names ("\" and "/" both separate folders; a name that does not exist as
+// written is matched without regard to case). With no FILE, the table is
+// the one the viewer itself would load: DUVO.DAT in the folder that
+// DuvoRead.Cfg in the current folder names. Either way the file is opened,
+// read and closed by the viewer's own code, so it fails with the viewer's
+// error numbers and its "Runtime error" line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/day_record.h"
+#include "core/reader_config.h"
+
+namespace duvo::stat {
+
+struct LoadedBoard {
+    std::string fileName;                // as named: the argument, or the configured folder + "\DUVO.DAT"
+    DayTable table{};
+    std::optional<ReaderConfig> config;  // when the name came from DuvoRead.Cfg
+    bool longerThanTable = false;        // bytes follow the first 1125, which the viewer ignores
+};
+
+struct LoadFailure {
+    std::string fileName;  // the file that failed: DuvoRead.Cfg or the table
+    int errorNumber = 0;   // the viewer's exit code for it
+    std::string report;    // the viewer's "Runtime error ..." line, without its line end
+};
+
+std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string>& fileArgument);
+
+// The same, with a failure thrown as a Failure for the command's message.
+LoadedBoard LoadBoardOrFail(const std::optional<std::string>& fileArgument);
+
+// What the viewer's error numbers mean, in a sysop's words.
+std::string_view DosErrorMeaning(int errorNumber);
+
+// The days a listing covers: the configuration's dayCount when the table
+// came from it, 25 otherwise, unless --days was given. The viewer shows day 1
+// alone for a count of 0 or less, and so do the listings.
+int DaysToList(const LoadedBoard& board, const std::optional<int>& daysOption);
+
+// The --days option, 1 to 25, if given.
+class CommandLine;
+std::optional<int> DaysOption(const CommandLine& commandLine);
+
+// All of a file (or, for "-" or none, of standard input), or a Failure.
+std::string ReadWholeInput(const std::optional<std::string>& name);
+
+// Writes `bytes` to the file `name`. A file that is already there is a
+// Failure unless Overwrite::Allow (the --force option) says to replace it.
+enum class Overwrite { Refuse, Allow };
+void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite);
+
+}  // namespace duvo::stat

@@ -1,0 +1,19 @@
+#pragma once
+
+// duvostat's commands. Each takes the arguments after its name, writes its
+// result on standard output and returns the exit code; a usage or file
+// error is thrown as a Failure (exit code 2).
+
+#include <span>
+#include <string_view>
+
+namespace duvo::stat {
+
+using Arguments = std::span<const std::string_view>;
+
+int RunShow(Arguments arguments);
+int RunExport(Arguments arguments);
+int RunImport(Arguments arguments);
+int RunCheck(Arguments arguments);
+
+}  // namespace duvo::stat

@@ -1,0 +1,68 @@
+#pragma once
+
+// A day table as a sheet of named cells: what export writes and import
+// reads, whatever the format.
+//
+// Columns, in this order:
+//   date          the date's characters as UTF-8 (see pc_text.h): as many as
+//                 the length byte says, all 8 when it says more
+//   users300 ... kbDownloaded
+//                 the 16 numeric fields in file order, reserved31 among them,
+//                 as decimal numbers
+//   dateLength    the length byte, only when it is above 8; empty otherwise,
+//                 since the date's own length tells it
+//   dateTail      the bytes after the date's characters, as pairs of hex
+//                 digits, only when one of them is not zero
+//
+// These are enough to give back every one of the record's 45 bytes, so an
+// export and an import make the same file again.
+//
+// On import every column is optional (a missing number is 0, a missing
+// date empty), an empty cell counts as missing, and nothing is clamped: a
+// value out of a field's range is an error naming the row and the column.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/day_record.h"
+
+namespace duvo::stat {
+
+inline constexpr std::string_view kDateColumn = "date";
+inline constexpr std::string_view kDateLengthColumn = "dateLength";
+inline constexpr std::string_view kDateTailColumn = "dateTail";
+
+const std::vector<std::string_view>& SheetColumns();
+bool IsSheetColumn(std::string_view name);
+
+// A number from JSON must be a number and a text a string; a CSV or TSV
+// cell can be either.
+enum class CellKind { Empty, Number, Text, Untyped };
+
+struct Cell {
+    CellKind kind = CellKind::Empty;
+    std::string text;  // UTF-8; a number in decimal
+};
+
+struct NamedCell {
+    std::string column;
+    Cell cell;
+};
+
+// One cell per column, in SheetColumns() order.
+std::vector<Cell> RowFromRecord(const DayRecord& record);
+
+// One row read from an input: its cells by column, in any order, each
+// column at most once. `row` is its number, 1 for the first day.
+struct SheetRow {
+    int row = 0;
+    std::vector<NamedCell> cells;
+};
+
+// The whole table, the rows after the last filled with zero bytes. Every
+// problem found is added to `errors`, one line each; the table is only
+// meaningful when none was found.
+DayTable TableFromRows(const std::vector<SheetRow>& rows, std::vector<std::string>& errors);
+
+}  // namespace duvo::stat

@@ -1,0 +1,82 @@
+// duvostat: the sysop's command-line tool for DUVO.DAT, the board's daily
+// statistics. It lists, exports, imports and checks the file the viewer
+// reads, with the viewer's own code for finding and loading it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/commands.h"
+
+namespace {
+
+using duvo::stat::Arguments;
+
+constexpr std::string_view kUsage =
+    "Usage: duvostat COMMAND [OPTIONS] [ARGUMENTS]\n"
+    "\n"
+    "The sysop's tool for DUVO.DAT, the daily statistics that DuvoRead shows.\n"
+    "\n"
+    "Commands:\n"
+    "  show     list the days, one row each, with the record screen's labels\n"
+    "  export   write every record as CSV, TSV or JSON\n"
+    "  import   build a DUVO.DAT from CSV, TSV or JSON\n"
+    "  check    say whether the viewer can load a DUVO.DAT, and find impossible values\n"
+    "\n"
+    "Run \"duvostat COMMAND --help\" for a command's options.\n";
+
+struct Command {
+    std::string_view name;
+    int (*run)(Arguments);
+};
+
+constexpr Command kCommands[] = {
+    {"show", duvo::stat::RunShow},
+    {"export", duvo::stat::RunExport},
+    {"import", duvo::stat::RunImport},
+    {"check", duvo::stat::RunCheck},
+};
+
+int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
+    const std::string context = commandName.empty() ? "" : std::string(commandName) + ": ";
+    duvo::stat::WriteMessage(failure.message, context);
+    if (failure.suggestHelp) {
+        const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
+        duvo::stat::WriteMessage("Run \"duvostat " + helpCommand + "--help\" for help.");
+    }
+    return duvo::stat::kFailureExitCode;
+}
+
+int Run(const std::vector<std::string_view>& arguments) {
+    if (arguments.empty()) return Fail({"a command is needed: show, export, import or check", true}, "");
+    const std::string_view name = arguments.front();
+    if (name == "--help" || name == "-h" || name == "help") {
+        duvo::stat::WriteStandardOutput(kUsage);
+        return 0;
+    }
+    if (name == "--version") {
+        duvo::stat::WriteStandardOutput("duvostat " DUVOSTAT_VERSION "\n");
+        return 0;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name != name) continue;
+        try {
+            return command.run(Arguments(arguments).subspan(1));
+        } catch (const duvo::stat::Failure& failure) {
+            return Fail(failure, name);
+        }
+    }
+    return Fail({"unknown command \"" + std::string(name) + "\"", true}, "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const duvo::stat::Failure& failure) {
+        // Only writing the help or the version can get here.
+        return Fail(failure, "");
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// PC text (code page 437) as duvostat shows, exports and imports it.
+//
+// Every byte of PC text is a glyph, and duvostat writes each as the Unicode
+// character of that glyph in UTF-8, so control bytes arrive as harmless
+// symbols and any byte survives a trip through a spreadsheet. One change
+// from the screen's glyphs: byte 0, which the PC draws as a blank just like
+// byte 32, is written as U+2400 (SYMBOL FOR NULL) so that the two stay
+// apart and the mapping can be undone.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace duvo::stat {
+
+// One UTF-8 character per byte.
+std::string PcTextToUtf8(std::string_view pcText);
+
+// The PC bytes back from UTF-8 text; nullopt when the text is not valid
+// UTF-8 or holds a character that has no PC glyph (raw control characters
+// among them: they are written as their glyphs).
+std::optional<std::string> Utf8ToPcText(std::string_view utf8);
+
+// Text from the command line, the system or an input file, made fit for a
+// message: printable ASCII and valid UTF-8 characters from U+00A0 up pass,
+// every other byte is written as \xNN. A name or a cell can then never act
+// on the terminal.
+std::string TerminalSafe(std::string_view text);
+
+}  // namespace duvo::stat

@@ -1,0 +1,410 @@
+// duvostat, driven as a sysop drives it: the built program run in a board
+// folder, its output and exit code checked.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/day_fields.h"
+#include "core/day_record.h"
+#include "tests/support/temp_board.h"
+
+namespace duvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string TableBytes(const DayTable& table) {
+    return std::string(reinterpret_cast<const char*>(&table), sizeof table);
+}
+
+// Runs build/duvostat in the current folder with `input` on its standard
+// input. The streams go through files, so a large output cannot block it.
+RunResult RunDuvostat(const std::vector<std::string>& arguments, std::string_view input = "") {
+    const fs::path io = fs::temp_directory_path() / ("duvostat-io-" + std::to_string(::getpid()));
+    fs::create_directories(io);
+    {
+        std::ofstream(io / "in", std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    const std::string program = std::string(DUVO_BUILD_DIR) + "/duvostat";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(io / "out"), ReadFile(io / "err")};
+    fs::remove_all(io);
+    return result;
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A day whose fields all differ, so that a swapped or shifted field shows.
+DayRecord DistinctDay(std::string_view date) {
+    DayRecord record{};
+    record.dateLength = static_cast<std::uint8_t>(date.size());
+    std::copy(date.begin(), date.end(), record.dateCharacters.begin());
+    std::int64_t value = 1;
+    for (const DayField& field : kDayFields) SetFieldValue(record, field, value++);
+    record.totalCalls = 100;
+    return record;
+}
+
+// A table of bytes no program wrote: random, except that every third date
+// length is 0 to 8 so that the bytes after a short date are random too, and
+// day 1's date holds the bytes a CSV or a terminal would trip over.
+DayTable RandomTable() {
+    std::mt19937 random(8);
+    DayTable table;
+    auto* bytes = reinterpret_cast<unsigned char*>(&table);
+    for (std::size_t i = 0; i < sizeof table; ++i) bytes[i] = static_cast<unsigned char>(random() & 0xFF);
+    for (int day = 1; day <= kDayTableDays; day += 3) table.Day(day).dateLength = static_cast<std::uint8_t>(day % 9);
+    table.Day(1).dateLength = 7;
+    std::memcpy(table.Day(1).dateCharacters.data(), "\0\",\x1B\r\n\t\x7F", 8);
+    return table;
+}
+
+class Duvostat : public ::testing::Test {
+protected:
+    // A board of three days in BOARD, found as board/duvo.dat.
+    testing::TempBoard board_{testing::ConfigText("Night Owl", "J. Doe", "BOARD", "3")};
+
+    void SetUp() override { board_.WriteDayTable("board/duvo.dat", testing::NumberedDayTable()); }
+};
+
+TEST(DayFields, ReadAndWriteEachFieldAtItsOffsetWithItsSign) {
+    DayRecord record{};
+    record.users300 = -32768;
+    record.usersOther = 0x0102;
+    record.sysopNotes = -2;
+    record.reserved31 = 0xFFFE;
+    record.uploads = 0x0304;
+    record.downloads = 0x0506;
+    record.kbUploaded = 100000;
+    record.kbDownloaded = -2147483647 - 1;
+    const std::vector<std::pair<std::string_view, std::int64_t>> expected = {
+        {"users300", -32768}, {"usersOther", 0x0102},       {"sysopNotes", -2},          {"reserved31", 65534},
+        {"uploads", 0x0304},  {"downloads", 0x0506},        {"kbUploaded", 100000},      {"kbDownloaded", -2147483648},
+        {"users1200", 0},
+    };
+    for (const auto& [name, value] : expected) {
+        const DayField* field = FindDayField(name);
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(FieldValue(record, *field), value) << name;
+        DayRecord copy{};
+        SetFieldValue(copy, *field, value);
+        EXPECT_EQ(FieldValue(copy, *field), value) << name;
+    }
+    EXPECT_EQ(FindDayField("reserved31")->Maximum(), 65535);
+    EXPECT_EQ(FindDayField("kbUploaded")->Minimum(), -2147483648);
+    EXPECT_EQ(FindDayField("users300")->Maximum(), 32767);
+}
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> inOut;      // parts the standard output holds
+    std::vector<std::string> inErr;      // parts the standard error holds
+    std::vector<std::string> notInOut;   // parts it must not hold
+};
+
+TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
+    board_.WriteFile("short.dat", std::string(kDayTable_bytes - 1, '\0'));
+    board_.WriteFile("empty.dat", "");
+    board_.WriteFile("long.dat", TableBytes(testing::NumberedDayTable()) + "trailing bytes");
+
+    const std::vector<CliCase> cases = {
+        {"the configured board, its three days", {"show"}, 0,
+         {"Night Owl, sysop J. Doe", "BOARD\\DUVO.DAT: days 1 to 3", "    3  DAY 3            3         0         6"},
+         {}, {"DAY 4"}},
+        {"a FILE lists all 25 days", {"show", "board/duvo.dat"}, 0, {"   25  DAY 25"}, {}, {}},
+        {"--days", {"show", "--days", "2", "board/duvo.dat"}, 0, {"days 1 to 2", "DAY 2"}, {}, {"DAY 3"}},
+        {"--days=N", {"show", "--days=4"}, 0, {"DAY 4"}, {}, {"DAY 5"}},
+        {"--days out of range", {"show", "--days", "26"}, 2, {}, {"--days takes a whole number from 1 to 25"}, {}},
+        {"--total", {"show", "--total", "--days", "2"}, 0, {"Total                   3         0         6"}, {}, {}},
+        {"a short file", {"show", "short.dat"}, 2, {}, {"short.dat: error 100"}, {}},
+        {"an empty file", {"export", "--format", "csv", "empty.dat"}, 2, {}, {"empty.dat: error 100"}, {}},
+        {"a missing file", {"show", "gone.dat"}, 2, {}, {"gone.dat: error 2, file not found"}, {}},
+        {"a missing folder", {"show", "gone/duvo.dat"}, 2, {}, {"error 3, path not found"}, {}},
+        {"check a short file", {"check", "short.dat"}, 1,
+         {"short.dat: the viewer cannot load it: error 100", "\"Runtime error 100 at "}, {}, {}},
+        {"check a missing file", {"check", "gone.dat"}, 1, {"error 2, file not found"}, {}, {}},
+        {"a longer file loads its first 1125 bytes", {"check", "long.dat"}, 1,
+         {"loadable by the viewer (it holds more than 1125 bytes"}, {}, {}},
+        {"export notes the bytes it leaves", {"export", "--format", "tsv", "long.dat"}, 0, {"DAY 25\t"},
+         {"only those are exported"}, {}},
+        {"no command", {}, 2, {}, {"a command is needed"}, {}},
+        {"an unknown command", {"list"}, 2, {}, {"unknown command \"list\""}, {}},
+        {"an unknown option", {"show", "--all"}, 2, {}, {"show: unknown option --all", "duvostat show --help"}, {}},
+        {"an unknown format", {"export", "--format", "xml"}, 2, {}, {"--format takes csv, tsv or json"}, {}},
+        {"import needs -o", {"import", "--format", "csv"}, 2, {}, {"-o FILE is needed"}, {}},
+        {"a name that would be a control sequence", {"show", "\x1B[2J.dat"}, 2, {}, {"\\x1B[2J.dat: error 2"}, {}},
+        {"help", {"import", "--help"}, 0, {"Usage: duvostat import"}, {}, {}},
+    };
+    for (const CliCase& c : cases) {
+        const RunResult result = RunDuvostat(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
+        for (const std::string& part : c.inOut) EXPECT_TRUE(Contains(result.out, part)) << c.name << "\n" << result.out;
+        for (const std::string& part : c.inErr) EXPECT_TRUE(Contains(result.err, part)) << c.name << "\n" << result.err;
+        for (const std::string& part : c.notInOut) EXPECT_FALSE(Contains(result.out, part)) << c.name;
+        EXPECT_FALSE(Contains(result.out + result.err, "\x1B")) << c.name;
+    }
+}
+
+TEST_F(Duvostat, ConfigurationErrorsStopShowAndCheckWithTheViewersNumber) {
+    board_.WriteFile("DuvoRead.Cfg", testing::ConfigText("Night Owl", "J. Doe", "BOARD", "12a"));
+    const RunResult show = RunDuvostat({"show"});
+    EXPECT_EQ(show.exitCode, 2);
+    EXPECT_TRUE(Contains(show.err, "DuvoRead.Cfg: error 106, invalid number on line 4")) << show.err;
+    const RunResult check = RunDuvostat({"check"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(Contains(check.out, "\"Runtime error 106 at ")) << check.out;
+}
+
+TEST_F(Duvostat, ListingFitsEightyColumnsForTheWidestValues) {
+    DayTable table{};
+    for (DayRecord& record : table.records) {
+        record.dateLength = 200;
+        record.dateCharacters.fill('\x01');
+        for (const DayField& field : kDayFields) SetFieldValue(record, field, field.Minimum());
+    }
+    board_.WriteDayTable("wide.dat", table);
+    const RunResult result = RunDuvostat({"show", "--total", "wide.dat"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "-53687091200")) << "the total of 25 times the smallest kbUploaded";
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        // Columns are characters, not bytes: the dates are written as glyphs.
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 80) << line;
+    }
+}
+
+TEST_F(Duvostat, ShowsEachGroupUnderTheRecordScreensLabels) {
+    DayTable table{};
+    table.Day(1) = DistinctDay("03/01/94");
+    table.Day(2) = DistinctDay("03/02/94");
+    table.Day(2).kbDownloaded = -70000;
+    board_.WriteDayTable("two.dat", table);
+    const RunResult result = RunDuvostat({"show", "--days", "2", "--total", "two.dat"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "two.dat: days 1 to 2\n"
+              "\n"
+              "Number of Users @\n"
+              "  Day  Date       300 bps  1200 bps  2400 bps  9600 bps     Other\n"
+              "-----------------------------------------------------------------\n"
+              "    1  03/01/94         1         2         3         4         5\n"
+              "    2  03/02/94         1         2         3         4         5\n"
+              "-----------------------------------------------------------------\n"
+              "Total                   2         4         6         8        10\n"
+              "\n"
+              "Statistical Data\n"
+              "                                Tot    Number    Number    Number\n"
+              "                  Percent    Number       New       Pub       Pri   # Notes\n"
+              "  Day  Date      Activity     Calls     Users     Posts     Posts  to Sysop\n"
+              "---------------------------------------------------------------------------\n"
+              "    1  03/01/94         6       100         8         9        10        11\n"
+              "    2  03/02/94         6       100         8         9        10        11\n"
+              "---------------------------------------------------------------------------\n"
+              "Total                           200        16        18        20        22\n"
+              "\n"
+              "File Information\n"
+              "                        #         K          #          K\n"
+              "  Day  Date       Uploads   Uploads  Downloads  Downloads\n"
+              "---------------------------------------------------------\n"
+              "    1  03/01/94        13        15         14         16\n"
+              "    2  03/02/94        13        15         14     -70000\n"
+              "---------------------------------------------------------\n"
+              "Total                  26        30         28     -69984\n");
+}
+
+TEST_F(Duvostat, ExportThenImportGivesBackTheSameBytes) {
+    const fs::path demo = fs::path(DUVO_BUILD_DIR) / "demo" / "board" / "duvo.dat";
+    ASSERT_TRUE(fs::exists(demo)) << "the demo board is built with the programs";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"the demo board", ReadFile(demo)},
+        {"random bytes", TableBytes(RandomTable())},
+    };
+    for (const auto& [name, bytes] : files) {
+        board_.WriteFile("original.dat", bytes);
+        for (const std::string format : {"csv", "tsv", "json"}) {
+            const RunResult exported = RunDuvostat({"export", "--format", format, "original.dat"});
+            ASSERT_EQ(exported.exitCode, 0) << name << " " << format << "\n" << exported.err;
+            // Only the format's own separators and line ends are control bytes.
+            for (char c : exported.out) {
+                const bool allowed = c == '\n' || (c == '\r' && format == "csv") || (c == '\t' && format == "tsv");
+                ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 || allowed) << name << " " << format;
+                ASSERT_NE(c, '\x7F') << name << " " << format;
+            }
+            const RunResult imported = RunDuvostat({"import", "--format", format, "-o", "copy.dat", "--force"}, exported.out);
+            ASSERT_EQ(imported.exitCode, 0) << name << " " << format << "\n" << imported.err;
+            EXPECT_EQ(ReadFile(board_.Folder() / "copy.dat"), bytes) << name << " " << format;
+        }
+    }
+}
+
+TEST_F(Duvostat, ImportPadsShortInputAndKeepsAnExistingFileWithoutForce) {
+    const std::string csv = "date,users300,kbDownloaded\r\n03/01/94,7,-70000\r\n\"03/02/94\",,\r\n";
+    ASSERT_EQ(RunDuvostat({"import", "--format", "csv", "-o", "new.dat"}, csv).exitCode, 0);
+    DayTable expected{};
+    expected.Day(1).dateLength = 8;
+    std::memcpy(expected.Day(1).dateCharacters.data(), "03/01/94", 8);
+    expected.Day(1).users300 = 7;
+    expected.Day(1).kbDownloaded = -70000;
+    expected.Day(2).dateLength = 8;
+    std::memcpy(expected.Day(2).dateCharacters.data(), "03/02/94", 8);
+    EXPECT_EQ(ReadFile(board_.Folder() / "new.dat"), TableBytes(expected));
+
+    const std::string json = R"([{"users1200": 5, "date": "03/03/94"}])";
+    const RunResult refused = RunDuvostat({"import", "--format", "json", "-o", "new.dat"}, json);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "new.dat already exists; --force replaces it")) << refused.err;
+    EXPECT_EQ(ReadFile(board_.Folder() / "new.dat"), TableBytes(expected));
+
+    ASSERT_EQ(RunDuvostat({"import", "--format", "json", "-o", "new.dat", "--force"}, json).exitCode, 0);
+    DayTable replaced{};
+    replaced.Day(1).dateLength = 8;
+    std::memcpy(replaced.Day(1).dateCharacters.data(), "03/03/94", 8);
+    replaced.Day(1).users1200 = 5;
+    EXPECT_EQ(ReadFile(board_.Folder() / "new.dat"), TableBytes(replaced));
+}
+
+struct BadInputCase {
+    const char* format;
+    std::string input;
+    std::string message;  // what standard error must say
+};
+
+TEST_F(Duvostat, ImportNamesTheRowAndFieldOfEveryBadValueAndWritesNothing) {
+    const std::string header = "date,users300,reserved31,kbUploaded,dateLength,dateTail\n";
+    const std::vector<BadInputCase> cases = {
+        {"csv", header + "03/01/94,1,0,0,,\n03/02/94,32768,0,0,,\n", "row 2, field users300: 32768 is out of range (-32768 to 32767)"},
+        {"csv", header + "03/01/94,-32769,0,0,,\n", "row 1, field users300: -32769 is out of range"},
+        {"csv", header + "03/01/94,0,-1,0,,\n", "row 1, field reserved31: -1 is out of range (0 to 65535)"},
+        {"csv", header + "03/01/94,0,0,2147483648,,\n", "row 1, field kbUploaded: 2147483648 is out of range"},
+        {"csv", header + "03/01/94,1.5,0,0,,\n", "row 1, field users300: \"1.5\" is not a whole number"},
+        {"csv", header + "03/01/94, 1,0,0,,\n", "row 1, field users300: \" 1\" is not a whole number"},
+        {"csv", header + "03/01/1994,0,0,0,,\n", "row 1, field date: \"03/01/1994\" is longer than 8 characters"},
+        {"csv", header + "3/1/94 \xE2\x82\xAC,0,0,0,,\n", "row 1, field date: \"3/1/94 \xE2\x82\xAC\" holds a character that is not in the PC character set"},
+        {"csv", header + "03/01/94,0,0,0,5,\n", "row 1, field dateLength: 5 does not match the 8 characters"},
+        {"csv", header + "3/1/94,0,0,0,9,\n", "row 1, field dateLength: a length above 8 needs a date of 8 characters"},
+        {"csv", header + "3/1/94,0,0,0,,0A0B0C\n", "row 1, field dateTail: holds 3 bytes, but only 2 follow the date"},
+        {"csv", header + "3/1/94,0,0,0,,0G\n", "row 1, field dateTail: \"0G\" is not pairs of hex digits"},
+        {"csv", header + "03/01/94,1,0\n", "row 1 (line 2): 3 fields, but the header names 6"},
+        {"csv", header + "\"03/01/94,1,0,0,,\n", "line 2: a quoted field is not closed"},
+        {"csv", header + "03/\"01\",1,0,0,,\n", "line 2: a quote inside an unquoted field"},
+        {"csv", "date,users\n", "line 1: unknown column \"users\""},
+        {"csv", "date,date\n", "line 1: the column \"date\" is named twice"},
+        {"csv", "", "the input is empty"},
+        {"tsv", "date\tusers300\n03/01/94\tmany\n", "row 1, field users300: \"many\" is not a whole number"},
+        {"json", R"([{"date": "03/01/94"}, {"users300": "12"}])", "row 2, field users300: expected a number, found the text \"12\""},
+        {"json", R"([{"date": 30194}])", "row 1, field date: expected a text, found the number 30194"},
+        {"json", R"([{"users9600": 1e3}])", "row 1, field users9600: \"1e3\" is not a whole number"},
+        {"json", R"([{"reserved": 0}])", "row 1: unknown column \"reserved\""},
+        {"json", R"([{"usersOther": true}])", "row 1, field usersOther: expected a number, a string or null"},
+        {"json", "[{\"date\": \"03/01/94\",\n  \"users300\" 1}]", "line 2, column 14: expected ':' after a key"},
+        {"json", R"({"date": "03/01/94"})", "line 1, column 1: the input must be a JSON array"},
+    };
+    for (const BadInputCase& c : cases) {
+        const RunResult result = RunDuvostat({"import", "--format", c.format, "-o", "bad.dat"}, c.input);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
+        EXPECT_TRUE(Contains(result.err, "nothing was written")) << result.err;
+        EXPECT_FALSE(fs::exists(board_.Folder() / "bad.dat")) << c.message;
+    }
+
+    std::string tooMany = "users300\n";
+    for (int row = 1; row <= 26; ++row) tooMany += "1\n";
+    const RunResult result = RunDuvostat({"import", "--format", "csv", "-o", "bad.dat"}, tooMany);
+    EXPECT_TRUE(Contains(result.err, "row 26: DUVO.DAT holds 25 days, but the input has 26 rows")) << result.err;
+}
+
+TEST_F(Duvostat, CheckReportsEachKindOfImpossibleValue) {
+    DayTable table{};
+    for (int day = 1; day <= 7; ++day) table.Day(day) = DistinctDay("03/01/94");
+    table.Day(2).usersOther = -5;
+    table.Day(2).kbDownloaded = -1;
+    table.Day(3).percentActivity = 1001;
+    table.Day(4).totalCalls = 14;  // the users add up to 15
+    std::memcpy(table.Day(5).dateCharacters.data(), "02/29/95", 8);
+    table.Day(6).dateLength = 12;
+    std::memcpy(table.Day(7).dateCharacters.data(), "02/29/96", 8);  // a leap day, and fine
+    table.Day(8).users300 = 1;  // a day with no date
+    table.Day(8).totalCalls = 1;
+    board_.WriteDayTable("findings.dat", table);
+
+    const RunResult result = RunDuvostat({"check", "findings.dat"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "findings.dat: loadable by the viewer\n"
+              "day 2, usersOther: -5 is a negative count\n"
+              "day 2, kbDownloaded: -1 is a negative count\n"
+              "day 3, percentActivity: 1001 is over 100 % (1000 tenths)\n"
+              "day 4, totalCalls: 14 is below the 15 users of the day\n"
+              "day 5, date: \"02/29/95\" does not parse as MM/DD/YY\n"
+              "day 6, date: its length byte is 12, above 8 (the viewer shows \"03/01/94\")\n"
+              "day 8, date: \"\" does not parse as MM/DD/YY\n"
+              "7 findings in days 1 to 25.\n");
+
+    const RunResult clean = RunDuvostat({"check", "--days", "1", "findings.dat"});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_TRUE(Contains(clean.out, "No findings in days 1 to 1.")) << clean.out;
+}
+
+TEST(DuvostatCalendar, DatesParseOnlyAsRealDaysOfMmDdYy) {
+    testing::TempBoard board{""};
+    const std::vector<std::pair<std::string, bool>> dates = {
+        {"12/31/99", true}, {"01/01/00", true},  {"02/29/00", true},  {"02/28/93", true}, {"04/30/94", true},
+        {"02/29/93", false}, {"04/31/94", false}, {"00/10/94", false}, {"13/01/94", false}, {"01/00/94", false},
+        {"1/2/1993", false}, {"01-02-93", false}, {"01/02/9", false},  {"O1/02/93", false},
+    };
+    std::string tsv = "date\tusers300\ttotalCalls\n";
+    for (const auto& [date, valid] : dates) tsv += date + "\t0\t0\n";
+    ASSERT_EQ(RunDuvostat({"import", "--format", "tsv", "-o", "dates.dat"}, tsv).exitCode, 0);
+    const RunResult result = RunDuvostat({"check", "dates.dat"});
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const std::string finding = "day " + std::to_string(i + 1) + ", date:";
+        EXPECT_EQ(Contains(result.out, finding), !dates[i].second) << dates[i].first;
+    }
+}
+
+}  // namespace
+}  // namespace duvo
