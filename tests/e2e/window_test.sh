@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# duvoread-window end to end: first with no display at all, then on a
+# virtual X display (Xvfb), driven with xdotool and checked by screenshots.
+#   bash window_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+program=$build/duvoread-window
+check=$build/tests/window_screenshot_check
+if [ ! -x "$program" ]; then
+  echo "duvoread-window was not built (no SDL2): nothing to test"
+  exit 0
+fi
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+program_pid=
+xvfb_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$check" board "$work/board"
+mkdir "$work/empty"
+
+# No display: SDL would pick its offscreen driver and show nothing. A file
+# error still reports as usual, since it comes before any window; with a
+# good board the program says on standard error that it has no display.
+# Extra arguments are environment settings for the run.
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" "$program" >"$work/out" 2>"$work/err"; }
+rc=0; (cd "$work/empty" && no_display) || rc=$?
+[ "$rc" -eq 2 ] || fail "missing DuvoRead.Cfg: exit code $rc, expected 2"
+grep -q '^Runtime error 002 at ' "$work/out" || fail "missing DuvoRead.Cfg: report not on standard output"
+[ ! -s "$work/err" ] || fail "missing DuvoRead.Cfg: unexpected standard error: $(cat "$work/err")"
+
+# No display, and then one that is named but cannot be reached.
+for display in "" "DISPLAY=:987"; do
+  rc=0; (cd "$work/board" && no_display $display) || rc=$?
+  [ "$rc" -eq 1 ] || fail "no display '$display': exit code $rc, expected 1"
+  [ ! -s "$work/out" ] || fail "no display '$display': unexpected standard output: $(cat "$work/out")"
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^duvoread-window: no display' "$work/err" ||
+    fail "no display '$display': expected one line on standard error, got: $(cat "$work/err")"
+done
+
+# A 1920x1080 desktop, so the window opens at its default 1280x960.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+window=
+start_program() {
+  (cd "$work/board" && exec "$program" >"$work/out" 2>"$work/err") &
+  program_pid=$!
+  window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead$' | head -n1) ||
+    fail "no window appeared"
+  xdotool windowfocus --sync "$window"
+}
+
+# Sets rc to the program's exit code once it has ended.
+wait_for_exit() {
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  rc=0
+  wait "$program_pid" || rc=$?
+  program_pid=
+}
+
+# Waits until the window shows `screen` exactly, pixel for pixel.
+expect_screen() {
+  local screen=$1 message=
+  for _ in $(seq 50); do
+    if import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>/dev/null &&
+       message=$("$check" expect "$work/board" "$work/shot.ppm" "$screen" 2>&1); then
+      return 0
+    fi
+    sleep 0.2
+  done
+  cp "$work/shot.ppm" "$build/tests/window_test_$screen.ppm" 2>/dev/null || true
+  fail "the window does not show the $screen screen: $message (screenshot: tests/window_test_$screen.ppm)"
+}
+
+start_program
+expect_screen title
+size=$(head -c 20 "$work/shot.ppm" | sed -n 2p)
+[ "$size" = "1280 960" ] || fail "window is $size, expected 1280 960"
+xdotool key Return
+expect_screen record
+xdotool key G
+expect_screen chart
+xdotool key Return
+expect_screen record
+xdotool key X
+wait_for_exit
+[ "$rc" -eq 0 ] || fail "exit code $rc after X, expected 0"
+[ ! -s "$work/out" ] || fail "unexpected standard output: $(cat "$work/out")"
+
+# Ctrl-C in the window is Ctrl-Break: exit code 255.
+start_program
+expect_screen title
+xdotool key ctrl+c
+wait_for_exit
+[ "$rc" -eq 255 ] || fail "exit code $rc after Ctrl-C, expected 255"
+
+# SIGINT from the shell ends the program as it ends any other, rather than
+# being turned into a polite window close.
+start_program
+expect_screen title
+kill -INT "$program_pid"
+wait_for_exit
+[ "$rc" -eq 130 ] || fail "exit code $rc after SIGINT, expected 130 (killed by the signal)"
+echo "PASS"
