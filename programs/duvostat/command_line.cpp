@@ -33,7 +33,7 @@ CommandLine::CommandLine(std::span<const std::string_view> arguments, std::span<
             continue;
         }
 
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* matched = nullptr;
         std::optional<std::string_view> attachedValue;
         if (argument.starts_with("--")) {
             std::string_view name = argument.substr(2);
@@ -43,17 +43,17 @@ CommandLine::CommandLine(std::span<const std::string_view> arguments, std::span<
             }
             const auto found = std::find_if(options.begin(), options.end(),
                                              [name](const OptionSpec& o) { return o.longName == name; });
-            if (found != options.end()) spec = &*found;
+            if (found != options.end()) matched = &*found;
         } else if (argument.size() == 2) {
             const auto found = std::find_if(options.begin(), options.end(),
                                              [&](const OptionSpec& o) { return o.shortName == argument[1]; });
-            if (found != options.end()) spec = &*found;
+            if (found != options.end()) matched = &*found;
         }
-        if (spec == nullptr) ThrowUsage("unknown option " + std::string(argument));
+        if (matched == nullptr) ThrowUsage("unknown option " + std::string(argument));
 
-        const std::string name(spec->longName);
+        const std::string name(matched->longName);
         if (values_.contains(name)) ThrowUsage("--" + name + " is given twice");
-        if (!spec->takesValue) {
+        if (!matched->takesValue) {
             if (attachedValue) ThrowUsage("--" + name + " takes no value");
             values_[name] = "";
         } else if (attachedValue) {
