@@ -16,61 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pty.h"
 #include "tests/support/vterm_screen.h"
 
 namespace duvo {
 namespace {
 
+using test::Pty;
 using test::VtermScreen;
-
-// A pseudo-terminal: the front end gets the terminal side, the test plays
-// the user and the screen on the other.
-class Pty {
-public:
-    explicit Pty(int columns = 80, int rows = 25) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        Resize(columns, rows);
-    }
-    ~Pty() {
-        CloseMaster();
-        if (terminal_ >= 0) close(terminal_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    bool Ok() const { return master_ >= 0 && terminal_ >= 0; }
-    int Terminal() const { return terminal_; }
-
-    void Resize(int columns, int rows) {
-        winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
-        ioctl(master_, TIOCSWINSZ, &size);
-    }
-    void Type(std::string_view keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-    // Everything the front end wrote so far.
-    std::string Output() {
-        std::string bytes;
-        char buffer[4096];
-        pollfd fd{master_, POLLIN, 0};
-        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
-            const ssize_t count = read(master_, buffer, sizeof buffer);
-            if (count <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-        return bytes;
-    }
-    void CloseMaster() {
-        if (master_ >= 0) close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int terminal_ = -1;
-};
 
 termios ModesOf(int fd) {
     termios modes{};
@@ -199,10 +152,7 @@ TEST(TerminalFrontEnd, PipedInputIsReadAsKeysAndOutputStillPainted) {
         frontEnd.Close();
     }
     close(output[1]);
-    std::string painted;
-    char buffer[4096];
-    for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;)
-        painted.append(buffer, static_cast<std::size_t>(count));
+    const std::string painted = test::ReadToEnd(output[0]);
     close(input[0]);
     close(output[0]);
     VtermScreen screen;

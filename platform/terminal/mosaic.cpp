@@ -1,48 +1,124 @@
 #include "platform/terminal/mosaic.h"
 
+#include <chafa.h>
+
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/pc_palette.h"
+#include "platform/terminal/console_characters.h"
+#include "platform/terminal/mosaic_texts.h"
+#include "platform/terminal/text_footprints.h"
 
 namespace duvo {
 namespace {
 
-constexpr int kHalfHeight_px = kGraphicsCell_px / 2;
+struct ChafaCanvasDeleter {
+    void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
+};
+using CanvasPointer = std::unique_ptr<ChafaCanvas, ChafaCanvasDeleter>;
 
-std::uint8_t HalfBlockColour(const PcDisplay& display, int left_px, int top_px) {
-    std::array<int, 16> counts{};
-    for (int y = top_px; y < top_px + kHalfHeight_px; ++y)
-        for (int x = left_px; x < left_px + kGraphicsCell_px; ++x) ++counts[display.Pixel(x, y) & 0x0F];
-    std::uint8_t best = 0;
-    for (std::uint8_t colour = 1; colour < counts.size(); ++colour)
-        if (counts[colour] > 0 && (best == 0 || counts[colour] > counts[best])) best = colour;
-    return best;
+// A canvas of 80x25 cells of 8x8 pixels in chafa's 16-colour mode. chafa's
+// 16 colours are the ANSI ones, and each PC colour's RGB value is nearest to
+// its own ANSI colour, so a cell's raw colours map straight back.
+CanvasPointer NewCanvas(MosaicSymbols symbols) {
+    // The program has one thread; chafa need not start more for 2000 cells.
+    chafa_set_n_threads(1);
+    ChafaSymbolMap* symbolMap = chafa_symbol_map_new();
+    auto tags = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD);
+    if (symbols == MosaicSymbols::Sextants) tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SEXTANT);
+    chafa_symbol_map_add_by_tags(symbolMap, tags);
+
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, kTextColumns, kTextRows);
+    chafa_canvas_config_set_cell_geometry(config, kGraphicsCell_px, kGraphicsCell_px);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
+    chafa_canvas_config_set_symbol_map(config, symbolMap);
+    // The frame has exactly the canvas's colours: no dithering, no
+    // preprocessing, and the most careful symbol search.
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_work_factor(config, 1.0f);
+    CanvasPointer canvas(chafa_canvas_new(config));
+    chafa_canvas_config_unref(config);
+    chafa_symbol_map_unref(symbolMap);
+    return canvas;
 }
 
-void OverlayText(const DrawnText& text, TerminalGrid& grid) {
-    if (text.x_px < 0 || text.y_px < 0) return;
-    const int row = text.y_px / kGraphicsCell_px;
-    if (row >= kTextRows) return;
-    int column = text.x_px / kGraphicsCell_px;
-    for (char c : text.text) {
-        if (column >= kTextColumns) break;
-        CellAt(grid, column++, row) = TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(c)],
-                                                   static_cast<std::uint8_t>(text.color % 16), 0};
+std::uint8_t PcColourOfAnsi(int ansi) {
+    for (std::size_t pc = 0; pc < kPcToAnsi.size(); ++pc)
+        if (kPcToAnsi[pc] == ansi) return static_cast<std::uint8_t>(pc);
+    return 0;
+}
+
+// The picture without its texts, in blocks.
+void DrawBlocks(const PcDisplay& display, TerminalGrid& grid, MosaicSymbols symbols) {
+    GraphicsFrame picture = display.frame;
+    EraseTexts(display, picture);
+    std::vector<std::uint8_t> rgb(picture.size() * 3);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const Rgb& colour = kPcPalette[picture[i] & 0x0F];
+        rgb[3 * i] = colour.red;
+        rgb[3 * i + 1] = colour.green;
+        rgb[3 * i + 2] = colour.blue;
     }
+    const CanvasPointer canvas = NewCanvas(symbols);
+    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), kFrameWidth_px, kFrameHeight_px,
+                                 kFrameWidth_px * 3);
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column) {
+            gint foreground = 0, background = 0;
+            chafa_canvas_get_raw_colors_at(canvas.get(), column, row, &foreground, &background);
+            const std::uint8_t back = background >= 0 ? PcColourOfAnsi(background) : 0;
+            // A blank cell has no foreground of its own.
+            const std::uint8_t fore = foreground >= 0 ? PcColourOfAnsi(foreground) : back;
+            CellAt(grid, column, row) =
+                TerminalCell{static_cast<char32_t>(chafa_canvas_get_char_at(canvas.get(), column, row)), fore, back};
+        }
+    }
+}
+
+// The colour most pixels of the cells under the text have, apart from the
+// text's own.
+std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
+    std::array<int, 16> counts{};
+    for (int y = text.row * kGraphicsCell_px; y < (text.row + 1) * kGraphicsCell_px; ++y) {
+        const int right_px = (text.column + static_cast<int>(text.text.size())) * kGraphicsCell_px;
+        for (int x = text.column * kGraphicsCell_px; x < right_px; ++x) ++counts[display.Pixel(x, y) & 0x0F];
+    }
+    counts[text.colour] = 0;
+    std::uint8_t best = 0;
+    for (std::uint8_t colour = 1; colour < counts.size(); ++colour)
+        if (counts[colour] > counts[best]) best = colour;
+    return best;
 }
 
 }  // namespace
 
-void RenderGraphicsMosaic(const PcDisplay& display, TerminalGrid& grid) {
-    for (int row = 0; row < kTextRows; ++row) {
+void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                          TerminalGrid& grid) {
+    DrawBlocks(display, grid, symbols);
+
+    CellSet consoleCells;
+    for (int row = 0; shownFirst && row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
-            const int left_px = column * kGraphicsCell_px;
-            const int top_px = row * kGraphicsCell_px;
-            CellAt(grid, column, row) = TerminalCell{kUpperHalfBlock, HalfBlockColour(display, left_px, top_px),
-                                                     HalfBlockColour(display, left_px, top_px + kHalfHeight_px)};
+            if (!CellChanged(*shownFirst, display.frame, column, row)) continue;
+            if (const auto cell = ConsoleCharacterAt(display, column, row)) {
+                CellAt(grid, column, row) = *cell;
+                consoleCells[static_cast<std::size_t>(row * kTextColumns + column)] = true;
+            }
         }
     }
-    for (const DrawnText& text : display.drawnTexts) OverlayText(text, grid);
+
+    for (const PlacedText& text : PlaceTexts(display.drawnTexts, consoleCells)) {
+        const std::uint8_t background = BackgroundUnder(display, text);
+        for (std::size_t i = 0; i < text.text.size(); ++i) {
+            CellAt(grid, text.column + static_cast<int>(i), text.row) =
+                TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(text.text[i])], text.colour, background};
+        }
+    }
 }
 
 }  // namespace duvo

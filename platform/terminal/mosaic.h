@@ -1,23 +1,32 @@
 #pragma once
 
-// A stand-in for the graphics frame in a terminal that shows no pixels.
+// The graphics frame on a terminal that shows no pixels: a cell mosaic, with
+// every text as real characters.
 //
-// Each 8x8-pixel block of the 640x200 frame becomes one cell holding an upper
-// half block: its foreground shows the block's top 8x4 pixels and its
-// background the bottom 8x4. A half shows the colour most of its non-black
-// pixels have (ties go to the lower colour number), and black only when all
-// 32 pixels are black, so one-pixel lines and half-set fill patterns stay
-// visible. The frame's OutTextXY texts are then written over it as
-// characters, each from the cell that holds its first pixel, in its colour
-// modulo 16 on black, cut off at the right edge.
+// Each 8x8-pixel block of the 640x200 frame becomes one of the 80x25 cells:
+// a block or quadrant character (sextants too, with MosaicSymbols::Sextants)
+// with a foreground and a background of the 16 PC colours, chosen by chafa
+// as the nearest match for the block's pixels. Then, on top:
+//   - cells the console drew a character into since `shownFirst` (the line
+//     editor's echo) show that character (see console_characters.h);
+//   - the frame's OutTextXY texts are written as characters where
+//     mosaic_texts.h places them, in their colour modulo 16, on the colour
+//     most of the pixels under them have apart from the text's own (black if
+//     there is none).
 
 #include "platform/pc_display.h"
 #include "platform/terminal/terminal_cells.h"
 
 namespace duvo {
 
-inline constexpr char32_t kUpperHalfBlock = U'\u2580';
+enum class MosaicSymbols {
+    BlocksAndQuadrants,  // in every common font
+    Sextants,            // also U+1FB00 sextants, for terminals that draw them
+};
 
-void RenderGraphicsMosaic(const PcDisplay& display, TerminalGrid& grid);
+// `shownFirst` is the frame as this graphics screen was first shown, or null
+// when it is being shown for the first time.
+void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                          TerminalGrid& grid);
 
 }  // namespace duvo

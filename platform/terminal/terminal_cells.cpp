@@ -6,9 +6,13 @@
 namespace duvo {
 
 TerminalGrid RenderTerminalCells(const PcDisplay& display) {
+    return RenderTerminalCells(display, nullptr, MosaicSymbols::BlocksAndQuadrants);
+}
+
+TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols) {
     TerminalGrid grid;
     if (display.mode == DisplayMode::Graphics) {
-        RenderGraphicsMosaic(display, grid);
+        RenderGraphicsMosaic(display, shownFirst, symbols, grid);
         return grid;
     }
     for (std::size_t i = 0; i < grid.size(); ++i) {

@@ -4,7 +4,7 @@
 // owns: a glyph and two of the 16 PC colours.
 //
 // The display is turned into these cells first and only the cells are sent,
-// so text mode, the graphics placeholder and a mode switch all go through the
+// so text mode, the graphics mosaic and a mode switch all go through the
 // same diff: whatever differs from the last painted cells is painted again.
 
 #include <array>
@@ -23,6 +23,7 @@ struct TerminalCell {
 };
 
 using TerminalGrid = std::array<TerminalCell, kTextColumns * kTextRows>;
+using GraphicsFrame = decltype(PcDisplay::frame);
 
 inline TerminalCell& CellAt(TerminalGrid& grid, int column, int row) {
     return grid[static_cast<std::size_t>(row * kTextColumns + column)];
@@ -31,8 +32,13 @@ inline const TerminalCell& CellAt(const TerminalGrid& grid, int column, int row)
     return grid[static_cast<std::size_t>(row * kTextColumns + column)];
 }
 
+enum class MosaicSymbols;
+
 // The cells for the display as it is now: the text screen with each byte as
-// its code page 437 glyph, or in graphics mode the frame's mosaic.
+// its code page 437 glyph, or in graphics mode the frame's mosaic (see
+// mosaic.h for `shownFirst` and `symbols`; by default a first showing in
+// block and quadrant characters).
 TerminalGrid RenderTerminalCells(const PcDisplay& display);
+TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols);
 
 }  // namespace duvo

@@ -6,13 +6,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/terminal/ecma48.h"
+#include "platform/terminal/mosaic.h"
 
 namespace duvo {
 namespace {
+
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// Ends a control string a signal may have cut short, and sixel display mode.
+constexpr std::string_view kEndString = "\x1b\\";
+constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 
 KeyDecoder::Mode DecoderModeFor(int inputFd) {
     return isatty(inputFd) ? KeyDecoder::Mode::Terminal : KeyDecoder::Mode::Stream;
@@ -23,7 +31,10 @@ KeyDecoder::Mode DecoderModeFor(int inputFd) {
 TerminalFrontEnd::TerminalFrontEnd() : TerminalFrontEnd(STDIN_FILENO, STDOUT_FILENO) {}
 
 TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd), decoder_(DecoderModeFor(inputFd)) {}
+    : TerminalFrontEnd(inputFd, outputFd, TerminalEnvironment::FromProcess()) {}
+
+TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalEnvironment environment)
+    : inputFd_(inputFd), outputFd_(outputFd), environment_(std::move(environment)), decoder_(DecoderModeFor(inputFd)) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 
@@ -37,17 +48,98 @@ void TerminalFrontEnd::Start() {
 void TerminalFrontEnd::Present(const PcDisplay& display) {
     if (closed_) return;
     Start();
-    cells_ = RenderTerminalCells(display);
+    const GraphicsFrame* shownFirst = nullptr;
+    if (display.mode == DisplayMode::Graphics) {
+        if (!graphicsMethod_) ChooseGraphicsMethod();
+        if (graphics_) {
+            shownFirst = &*shownFirst_;
+        } else {
+            EnterGraphics();
+            shownFirst_ = display.frame;
+        }
+        graphics_ = display;
+    } else if (graphics_) {
+        LeaveGraphics();
+    }
+    const MosaicSymbols symbols =
+        DrawsSextants(environment_) ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
+    cells_ = RenderTerminalCells(display, shownFirst, symbols);
     cursorColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
     cursorRow_ = std::clamp(display.cursorRow, 0, kTextRows - 1);
     Show();
+}
+
+void TerminalFrontEnd::ChooseGraphicsMethod() {
+    graphicsMethod_ = GraphicsMethod::Mosaic;
+    // Stream mode (input not a terminal) never asks: nothing would answer.
+    if (!isatty(inputFd_) || !isatty(outputFd_) || InsideMultiplexer(environment_)) return;
+
+    Write(GraphicsProbe::Query(!PixelCellSize()));
+    GraphicsProbe probe;
+    std::vector<std::uint8_t> keys;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::kAnswerBudget_ms);
+    while (!probe.Answered() && !inputEnded_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd = {inputFd_, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) break;
+        if (ready <= 0) continue;
+        std::uint8_t buffer[256];
+        const ssize_t count = read(inputFd_, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count <= 0) {
+            probe.Finish(keys);
+            FeedDecoder(keys);
+            EndInput();
+            return;
+        }
+        keys.clear();
+        for (ssize_t i = 0; i < count; ++i) probe.Feed(buffer[i], keys);
+        FeedDecoder(keys);
+    }
+    keys.clear();
+    probe.Finish(keys);
+    FeedDecoder(keys);
+    graphicsMethod_ = probe.Method();
+    probedCellSize_ = probe.ReportedCellSize();
+    if (*graphicsMethod_ != GraphicsMethod::Mosaic) picture_.emplace(*graphicsMethod_);
+}
+
+void TerminalFrontEnd::EnterGraphics() {
+    if (!picture_) return;
+    // The PC shows no cursor on a graphics screen, and the terminal's would
+    // sit on the picture. (The mosaic keeps it, where the echo goes.)
+    Write(kHideCursor);
+    cursorHidden_ = true;
+    picture_->Invalidate();
+    std::string giveBack(kEndString);
+    if (*graphicsMethod_ == GraphicsMethod::Sixel) giveBack += kSixelDisplayModeOff;
+    giveBack += kShowCursor;
+    giveBack += kResetAttributes;
+    signals_->SetGiveBackBytes(giveBack);
+}
+
+void TerminalFrontEnd::LeaveGraphics() {
+    graphics_.reset();
+    shownFirst_.reset();
+    // Whatever the graphics screen covered, the text screen comes back whole.
+    renderer_.Invalidate();
+    if (!picture_) return;
+    std::string out = picture_->Remove();
+    out += kShowCursor;
+    cursorHidden_ = false;
+    Write(out);
+    signals_->SetGiveBackBytes(kResetAttributes);
 }
 
 void TerminalFrontEnd::Show() {
     if (!cells_) return;
     if (const auto size = Size(); size && (size->columns < kTextColumns || size->rows < kTextRows)) {
         if (noticeSize_ != size) {
-            std::string notice(kResetAttributes);
+            std::string notice = picture_ ? picture_->Remove() : std::string();
+            notice += kResetAttributes;
             notice += kEraseDisplay;
             AppendCursorPosition(notice, 0, 0);
             notice += "DuvoRead needs an 80x25 terminal; this one is " + std::to_string(size->columns) + "x" +
@@ -59,7 +151,15 @@ void TerminalFrontEnd::Show() {
         return;
     }
     noticeSize_.reset();
-    Write(renderer_.Render(*cells_, cursorColumn_, cursorRow_));
+    std::string out = renderer_.Render(*cells_, cursorColumn_, cursorRow_);
+    if (graphics_ && picture_) {
+        if (const std::string picture = picture_->Show(*graphics_, PixelCellSize()); !picture.empty()) {
+            out += picture;
+            // Some terminals show the cursor again after an image.
+            out += kHideCursor;
+        }
+    }
+    Write(out);
 }
 
 KeyEvent TerminalFrontEnd::NextKey() {
@@ -88,8 +188,10 @@ KeyEvent TerminalFrontEnd::NextKey() {
             continue;
         }
         if ((fds[1].revents & POLLIN) && signals_->TakeResize()) {
-            // Some terminals clear or reflow on resize: paint everything.
+            // Some terminals clear or reflow on resize, and the cell size may
+            // have changed: paint everything.
             renderer_.Invalidate();
+            if (picture_) picture_->Invalidate();
             noticeSize_.reset();
             Show();
         }
@@ -110,8 +212,12 @@ void TerminalFrontEnd::ReadInput() {
         EndInput();
         return;
     }
+    FeedDecoder(std::span(buffer, static_cast<std::size_t>(count)));
+}
+
+void TerminalFrontEnd::FeedDecoder(std::span<const std::uint8_t> bytes) {
     std::vector<KeyEvent> events;
-    for (ssize_t i = 0; i < count; ++i) decoder_.Feed(buffer[i], events);
+    for (std::uint8_t byte : bytes) decoder_.Feed(byte, events);
     keys_.insert(keys_.end(), events.begin(), events.end());
 }
 
@@ -127,7 +233,11 @@ void TerminalFrontEnd::Close() {
     if (closed_) return;
     closed_ = true;
     if (!started_) return;
-    Write(kResetAttributes);
+    // A picture still on screen stays there, like the last text screen.
+    std::string out;
+    if (cursorHidden_) out += kShowCursor;
+    out += kResetAttributes;
+    Write(out);
     rawMode_.Restore();
     signals_.reset();
 }
@@ -154,6 +264,18 @@ std::optional<TerminalFrontEnd::TerminalSize> TerminalFrontEnd::Size() const {
     }
     // Not a terminal, or one that does not know its size: paint as if 80x25.
     return std::nullopt;
+}
+
+std::optional<CellSize> TerminalFrontEnd::PixelCellSize() const {
+    for (int fd : {outputFd_, inputFd_}) {
+        winsize size{};
+        if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+            size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+            // The pixel size may include a border: whole cells only.
+            return CellSize{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+        }
+    }
+    return probedCellSize_;
 }
 
 }  // namespace duvo

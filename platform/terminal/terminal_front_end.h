@@ -14,6 +14,16 @@
 // A terminal smaller than 80x25 shows a one-line notice instead of the
 // picture; the picture comes back whole when the terminal is large enough.
 //
+// Graphics screens: the first one asks the terminal, once, what it can show
+// (graphics_probe.h), waiting at most GraphicsProbe::kAnswerBudget_ms for the
+// answer; keys typed meanwhile are kept, in order. Inside tmux or screen, and
+// when the input is not a terminal, nothing is asked and the mosaic is used.
+// The frame is always painted as the cell mosaic (mosaic.h) through the same
+// diffing as text; a terminal with the kitty protocol or sixel also gets the
+// frame as pixels on top (graphics_output.h), and the cursor is hidden while
+// the picture shows, as on the PC. Back in text mode the text screen is
+// repainted whole, and a kitty image is deleted.
+//
 // When the input is not a terminal, its bytes are keys (a line feed is
 // Enter), read without touching any terminal modes; its end is EndOfInput.
 // The picture is written to the output whatever the output is.
@@ -23,11 +33,15 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/front_end.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal/cell_renderer.h"
+#include "platform/terminal/graphics_output.h"
+#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/terminal_environment.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -38,6 +52,7 @@ public:
     // Standard input and standard output.
     TerminalFrontEnd();
     TerminalFrontEnd(int inputFd, int outputFd);
+    TerminalFrontEnd(int inputFd, int outputFd, TerminalEnvironment environment);
     ~TerminalFrontEnd() override;
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
@@ -54,14 +69,22 @@ private:
     };
 
     void Start();
+    void ChooseGraphicsMethod();
+    void EnterGraphics();
+    void LeaveGraphics();
     void Show();
     void ReadInput();
+    void FeedDecoder(std::span<const std::uint8_t> bytes);
     void EndInput();
     void Write(std::string_view bytes);
     std::optional<TerminalSize> Size() const;
+    // The cell size in pixels: the terminal driver's, else the terminal's
+    // own answer to the probe.
+    std::optional<CellSize> PixelCellSize() const;
 
     int inputFd_;
     int outputFd_;
+    TerminalEnvironment environment_;
     KeyDecoder decoder_;
     RawMode rawMode_;
     std::optional<SignalGuard> signals_;
@@ -71,6 +94,16 @@ private:
     std::optional<TerminalGrid> cells_;
     int cursorColumn_ = 0;
     int cursorRow_ = 0;
+    // The last presented display, while it is in graphics mode, and its
+    // frame as the graphics screen first showed it.
+    std::optional<PcDisplay> graphics_;
+    std::optional<GraphicsFrame> shownFirst_;
+
+    // Chosen at the first graphics screen.
+    std::optional<GraphicsMethod> graphicsMethod_;
+    std::optional<CellSize> probedCellSize_;
+    std::optional<PixelPicture> picture_;
+    bool cursorHidden_ = false;
     // The size the small-terminal notice was written for, while it shows.
     std::optional<TerminalSize> noticeSize_;
 

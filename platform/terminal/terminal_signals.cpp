@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +22,9 @@ bool gHaveSavedModes = false;
 termios gSavedModes{};
 int gOutputFd = -1;
 int gResizeWriteFd = -1;
+// The handlers read the length first; it is zero while the bytes change.
+char gGiveBack[SignalGuard::kMaxGiveBackBytes];
+volatile sig_atomic_t gGiveBackLength = 0;
 
 std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
 struct sigaction gPreviousResize{};
@@ -28,8 +32,8 @@ struct sigaction gPreviousResize{};
 // Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
 void RestoreAndReraise(int signalNumber) {
     if (gHaveSavedModes) tcsetattr(gTerminalFd, TCSANOW, &gSavedModes);
-    if (gOutputFd >= 0) {
-        const ssize_t ignored = write(gOutputFd, kResetAttributes.data(), kResetAttributes.size());
+    if (gOutputFd >= 0 && gGiveBackLength > 0) {
+        const ssize_t ignored = write(gOutputFd, gGiveBack, static_cast<std::size_t>(gGiveBackLength));
         (void)ignored;
     }
     struct sigaction defaultAction {};
@@ -71,6 +75,7 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
     gHaveSavedModes = saved != nullptr;
     if (saved) gSavedModes = *saved;
     gOutputFd = outputFd;
+    SetGiveBackBytes(kResetAttributes);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
         Install(kEndingSignals[i], RestoreAndReraise, gPreviousEnding[i], true);
     if (gResizeWriteFd >= 0) Install(SIGWINCH, WakeOnResize, gPreviousResize, false);
@@ -84,9 +89,17 @@ SignalGuard::~SignalGuard() {
         close(resizeReadFd_);
     }
     gResizeWriteFd = -1;
+    gGiveBackLength = 0;
     gHaveSavedModes = false;
     gTerminalFd = -1;
     gOutputFd = -1;
+}
+
+void SignalGuard::SetGiveBackBytes(std::string_view bytes) {
+    gGiveBackLength = 0;
+    const std::size_t length = std::min(bytes.size(), kMaxGiveBackBytes);
+    std::copy_n(bytes.data(), length, gGiveBack);
+    gGiveBackLength = static_cast<sig_atomic_t>(length);
 }
 
 bool SignalGuard::TakeResize() {

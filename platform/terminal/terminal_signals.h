@@ -4,8 +4,9 @@
 //
 // A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE,
 // and the crash signals SIGABRT, SIGSEGV, SIGBUS, SIGFPE) first puts the
-// saved terminal modes back and resets the colours, then ends the program by
-// the same signal, so the parent still sees what ended it. A signal that was
+// saved terminal modes back and writes the give-back bytes (a colour reset,
+// unless the front end set others), then ends the program by the same
+// signal, so the parent still sees what ended it. A signal that was
 // ignored when the guard was set up stays ignored.
 //
 // SIGWINCH wakes the key wait: the handler writes to a pipe that the front
@@ -14,6 +15,8 @@
 // The handlers use process-wide state, so one guard exists at a time.
 
 #include <termios.h>
+
+#include <string_view>
 
 namespace duvo {
 
@@ -31,6 +34,11 @@ public:
 
     // True if a SIGWINCH came since the last call; empties the pipe.
     bool TakeResize();
+
+    // What the handlers write to the output before the program ends; at most
+    // kMaxGiveBackBytes, longer is cut.
+    static constexpr std::size_t kMaxGiveBackBytes = 64;
+    void SetGiveBackBytes(std::string_view bytes);
 
 private:
     int resizeReadFd_ = -1;

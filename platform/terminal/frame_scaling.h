@@ -1,0 +1,29 @@
+#pragma once
+
+// The graphics frame at the size of the terminal cells it covers.
+//
+// Scaling is nearest-neighbour: pixel (x, y) of the result shows frame pixel
+// (x * 640 / width, y * 200 / height). With whole-number factors, as for
+// 8x16 cells (1 by 2), every frame pixel becomes a block of the same size;
+// otherwise some rows or columns are repeated once more than others. Colours
+// stay the frame's colour numbers.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc_display.h"
+
+namespace duvo {
+
+struct IndexedImage {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<std::uint8_t> pixels;  // row by row from the top, PC colours 0-15
+
+    std::uint8_t Pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * width_px + x)]; }
+};
+
+// width_px and height_px are at least 1.
+IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px);
+
+}  // namespace duvo

@@ -1,0 +1,24 @@
+#pragma once
+
+// Taking the frame's texts out of the picture before it becomes a mosaic:
+// they are written over it as characters, and their strokes, cut up into
+// blocks, would only be noise around them.
+//
+// A text's footprint is where its pixels can be. For the default font it is
+// exact: 8 x size pixels per character from the text's point. For a stroked
+// font it is the rows from a quarter of the font's height above the cap line
+// to half its height below the baseline, and the columns from two pixels
+// before the text's point to the last one that has a pixel of the text's
+// colour in those rows before a gap without any: twice the font's height,
+// and at least two cells. Inside the
+// footprint, every pixel of the text's colour takes the colour most of the
+// footprint's other pixels have.
+
+#include "platform/pc_display.h"
+#include "platform/terminal/terminal_cells.h"
+
+namespace duvo {
+
+void EraseTexts(const PcDisplay& display, GraphicsFrame& frame);
+
+}  // namespace duvo

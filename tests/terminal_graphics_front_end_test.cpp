@@ -1,0 +1,170 @@
+// The terminal front end on the graphics screens: the probe, keys typed
+// meanwhile, the picture over the mosaic, and the way back to text.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/terminal_front_end.h"
+#include "tests/support/pty.h"
+#include "tests/support/vterm_screen.h"
+
+namespace duvo {
+namespace {
+
+using test::Pty;
+using test::VtermScreen;
+
+constexpr std::string_view kQueryStart = "\x1b_Gi=31,s=1,v=1,a=q";
+constexpr std::string_view kKittyImage = "\x1b_Ga=T,f=100,";
+constexpr std::string_view kKittyDelete = "\x1b_Ga=d,d=I,";
+
+const TerminalEnvironment kXterm{false, false, "xterm-256color", ""};
+
+PcDisplay TextScreen() {
+    PcDisplay display;
+    const std::string_view title = "DUVO Reader!  Version 1.0";
+    for (std::size_t i = 0; i < title.size(); ++i)
+        display.Cell(static_cast<int>(i), 0) = TextCell{static_cast<std::uint8_t>(title[i]), MakeAttribute(14, 0)};
+    display.cursorRow = 24;
+    return display;
+}
+
+PcDisplay GraphicsScreen() {
+    PcDisplay display = TextScreen();
+    display.mode = DisplayMode::Graphics;
+    for (int x = 0; x < kFrameWidth_px; ++x) display.Pixel(x, 100) = 4;
+    display.drawnTexts.push_back(DrawnText{8, 16, 0, 1, 14, "[Enter] Exits"});
+    return display;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
+}
+
+TEST(TerminalGraphics, KittyAnswerGivesAPictureAndKeysTypedMeanwhileArriveInOrder) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    pty.Resize(80, 25, 720, 450);  // 9x18 cells
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    frontEnd.Present(TextScreen());
+    pty.Output();
+
+    // The terminal's answers, with keys typed before, between and after.
+    pty.Type("a\x1b_Gi=31;OK\x1b\\b\x1b[?62;c\x1b[A");
+    frontEnd.Present(GraphicsScreen());
+    const std::string shown = pty.Output();
+    EXPECT_TRUE(shown.starts_with(std::string(kQueryStart))) << "asked first";
+    EXPECT_FALSE(Contains(shown, "\x1b[16t")) << "the pixel size is known, so not asked";
+    EXPECT_TRUE(Contains(shown, kKittyImage));
+    EXPECT_TRUE(Contains(shown, ",c=80,r=25,C=1,"));
+    EXPECT_TRUE(Contains(shown, "\x1b[?25l"));
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('a'));
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('b'));
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Extended(72)) << "Up";
+
+    // The echo changes the frame: the picture is sent again.
+    PcDisplay echoed = GraphicsScreen();
+    echoed.Pixel(0, 199) = 14;
+    frontEnd.Present(echoed);
+    EXPECT_TRUE(Contains(pty.Output(), kKittyImage));
+    frontEnd.Present(echoed);
+    EXPECT_FALSE(Contains(pty.Output(), kKittyImage)) << "nothing changed, nothing sent";
+
+    // Back to text: the image is deleted and the text screen painted whole.
+    frontEnd.Present(TextScreen());
+    const std::string back = pty.Output();
+    EXPECT_TRUE(back.starts_with(std::string(kKittyDelete)));
+    EXPECT_TRUE(Contains(back, "\x1b[?25h"));
+    EXPECT_TRUE(Contains(back, "\x1b[2J"));
+    VtermScreen screen;
+    screen.Feed(back);
+    EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
+
+    // A later graphics screen does not ask again.
+    frontEnd.Present(GraphicsScreen());
+    const std::string again = pty.Output();
+    EXPECT_FALSE(Contains(again, kQueryStart));
+    EXPECT_TRUE(Contains(again, kKittyImage));
+    frontEnd.Close();
+    EXPECT_TRUE(pty.Output().starts_with("\x1b[?25h")) << "the cursor comes back";
+}
+
+TEST(TerminalGraphics, SixelAnswerDrawsAtTheReportedCellSize) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    pty.Type("\x1b[6;16;8t\x1b[?63;1;2;4;6c");
+    frontEnd.Present(GraphicsScreen());
+    const std::string shown = pty.Output();
+    EXPECT_TRUE(Contains(shown, "\x1b[16t")) << "no pixel size from the driver: asked";
+    EXPECT_TRUE(Contains(shown, "\x1b[?80h\x1bP"));
+    EXPECT_TRUE(Contains(shown, "\"1;1;640;400")) << "80x25 cells of 8x16 pixels";
+    EXPECT_FALSE(Contains(shown, kKittyImage));
+
+    // Underneath, the mosaic with the texts as characters.
+    VtermScreen screen;
+    screen.Feed(shown);
+    EXPECT_EQ(screen.RowText(2).substr(1, 13), "[Enter] Exits");
+    frontEnd.Close();
+}
+
+TEST(TerminalGraphics, NoProbeInsideMultiplexersAndNoPictureWithoutAnAnswer) {
+    struct Case {
+        const char* name;
+        TerminalEnvironment environment;
+        std::string answers;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"tmux", {true, false, "tmux-256color", ""}, "", false},
+        {"screen", {false, true, "screen", ""}, "", false},
+        {"TERM=screen inside ssh", {false, false, "screen.xterm-256color", ""}, "", false},
+        {"a terminal that answers no graphics", kXterm, "\x1b[?64;1;2;6;22c", true},
+        {"a terminal that does not answer at all", kXterm, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), c.environment);
+        pty.Type(c.answers + "k");
+        frontEnd.Present(GraphicsScreen());
+        const std::string shown = pty.Output();
+        EXPECT_EQ(Contains(shown, kQueryStart), c.asks);
+        EXPECT_FALSE(Contains(shown, kKittyImage));
+        EXPECT_FALSE(Contains(shown, "\x1bP"));
+        EXPECT_FALSE(Contains(shown, "\x1b[?25l")) << "the mosaic keeps the cursor";
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+        frontEnd.Close();
+    }
+}
+
+TEST(TerminalGraphics, StreamModeNeverProbes) {
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    ASSERT_EQ(write(input[1], "\n", 1), 1);
+    close(input[1]);
+    {
+        TerminalFrontEnd frontEnd(input[0], output[1], kXterm);
+        frontEnd.Present(GraphicsScreen());
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(13));
+        frontEnd.Close();
+    }
+    close(output[1]);
+    const std::string painted = test::ReadToEnd(output[0]);
+    close(input[0]);
+    close(output[0]);
+    EXPECT_FALSE(Contains(painted, kQueryStart));
+    EXPECT_FALSE(Contains(painted, "\x1b[c"));
+    VtermScreen screen;
+    screen.Feed(painted);
+    EXPECT_EQ(screen.RowText(2).substr(1, 13), "[Enter] Exits");
+}
+
+}  // namespace
+}  // namespace duvo

@@ -1,0 +1,266 @@
+// The graphics frame as pixels: scaling, the kitty PNG and its transmission,
+// sixel, and what the picture sends when.
+
+#include <sixel.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc_palette.h"
+#include "platform/terminal/frame_scaling.h"
+#include "platform/terminal/graphics_output.h"
+#include "platform/terminal/kitty_graphics.h"
+#include "platform/terminal/kitty_png.h"
+#include "platform/terminal/sixel_graphics.h"
+#include "tests/support/png_reader.h"
+
+namespace duvo {
+namespace {
+
+// Every colour in every position: no two neighbours alike across or down,
+// and colours in both nibbles of a byte (a 4-bit packing mistake shows).
+PcDisplay ColourfulFrame() {
+    PcDisplay display;
+    display.mode = DisplayMode::Graphics;
+    for (int y = 0; y < kFrameHeight_px; ++y)
+        for (int x = 0; x < kFrameWidth_px; ++x)
+            display.Pixel(x, y) = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 17) % 16);
+    return display;
+}
+
+// The frame pixel that picture pixel (x, y) must show at this size.
+std::uint8_t ExpectedPixel(const PcDisplay& display, int x, int y, int width_px, int height_px) {
+    return display.Pixel(x * kFrameWidth_px / width_px, y * kFrameHeight_px / height_px);
+}
+
+TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
+    const PcDisplay display = ColourfulFrame();
+    for (const auto& [width_px, height_px] : {std::pair{640, 200}, {640, 400}, {1280, 600}, {720, 450}, {800, 475}}) {
+        const IndexedImage image = ScaleFrame(display, width_px, height_px);
+        ASSERT_EQ(image.pixels.size(), std::size_t(width_px) * std::size_t(height_px));
+        int wrong = 0;
+        for (int y = 0; y < height_px; ++y)
+            for (int x = 0; x < width_px; ++x)
+                wrong += image.Pixel(x, y) != ExpectedPixel(display, x, y, width_px, height_px);
+        EXPECT_EQ(wrong, 0) << width_px << "x" << height_px;
+    }
+    // 8x16 cells: each frame pixel is exactly one column and two rows.
+    const IndexedImage doubled = ScaleFrame(display, 640, 400);
+    EXPECT_EQ(doubled.Pixel(5, 6), display.Pixel(5, 3));
+    EXPECT_EQ(doubled.Pixel(5, 7), display.Pixel(5, 3));
+}
+
+std::optional<testing::IndexedPng> DecodePng(const std::vector<std::uint8_t>& bytes) {
+    const auto path = std::filesystem::temp_directory_path() / ("duvo_kitty_" + std::to_string(getpid()) + ".png");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto png = testing::ReadIndexedPng(path);
+    std::filesystem::remove(path);
+    return png;
+}
+
+TEST(KittyPng, DecodesBackToTheExactFrameAtFourBitsPerPixel) {
+    const PcDisplay display = ColourfulFrame();
+    for (const auto& [width_px, height_px] : {std::pair{640, 200}, {720, 450}}) {
+        const std::vector<std::uint8_t> bytes = EncodeIndexedPng(ScaleFrame(display, width_px, height_px), kPcPalette);
+        ASSERT_GT(bytes.size(), 26u);
+        EXPECT_EQ(bytes[24], 4) << "bit depth";
+        EXPECT_EQ(bytes[25], 3) << "colour type: palette";
+        const auto png = DecodePng(bytes);
+        ASSERT_TRUE(png.has_value());
+        ASSERT_EQ(png->width_px, width_px);
+        ASSERT_EQ(png->height_px, height_px);
+        int wrong = 0;
+        for (int y = 0; y < height_px; ++y) {
+            for (int x = 0; x < width_px; ++x) {
+                wrong +=
+                    png->palette[png->Index(x, y)] != kPcPalette[ExpectedPixel(display, x, y, width_px, height_px)];
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width_px << "x" << height_px;
+    }
+}
+
+TEST(KittyGraphics, Base64OfEveryTailLength) {
+    auto encode = [](std::string_view text) {
+        return Base64(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    EXPECT_EQ(encode(""), "");
+    EXPECT_EQ(encode("f"), "Zg==");
+    EXPECT_EQ(encode("fo"), "Zm8=");
+    EXPECT_EQ(encode("foo"), "Zm9v");
+    EXPECT_EQ(encode("foob"), "Zm9vYg==");
+    const std::uint8_t high[] = {0xFF, 0xFE, 0x00, 0x80};
+    EXPECT_EQ(Base64(high), "//4AgA==");
+}
+
+// The chunks of a transmission: the keys of each and its data.
+struct Chunk {
+    std::string keys;
+    std::string data;
+};
+
+std::vector<Chunk> Chunks(std::string_view bytes) {
+    std::vector<Chunk> chunks;
+    while (!bytes.empty()) {
+        EXPECT_TRUE(bytes.starts_with("\x1b_G")) << "chunk " << chunks.size();
+        const std::size_t end = bytes.find("\x1b\\");
+        if (!bytes.starts_with("\x1b_G") || end == std::string_view::npos) break;
+        const std::string_view body = bytes.substr(3, end - 3);
+        const std::size_t semicolon = body.find(';');
+        chunks.push_back({std::string(body.substr(0, semicolon)),
+                          semicolon == std::string_view::npos ? "" : std::string(body.substr(semicolon + 1))});
+        bytes.remove_prefix(end + 2);
+    }
+    return chunks;
+}
+
+TEST(KittyGraphics, ImageGoesInChunksOfAtMost4096WithItsKeysFirst) {
+    // 3 * 4096 bytes of data are 4 * 4096 base64 characters: exactly four
+    // full chunks; one byte more needs a fifth.
+    for (const std::size_t size : {std::size_t(10), std::size_t(3 * 4096), std::size_t(3 * 4096 + 1)}) {
+        std::vector<std::uint8_t> png(size);
+        for (std::size_t i = 0; i < size; ++i) png[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        const std::vector<Chunk> chunks = Chunks(KittyPlaceImage(png, 80, 25));
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_EQ(chunks.size(), (Base64(png).size() + 4095) / 4096) << size;
+        std::string data;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            const bool last = i + 1 == chunks.size();
+            const std::string more = last ? "m=0" : "m=1";
+            if (i == 0) {
+                EXPECT_EQ(chunks[i].keys, "a=T,f=100,i=1146505298,p=1,c=80,r=25,C=1,q=2," + more);
+            } else {
+                EXPECT_EQ(chunks[i].keys, more) << "later chunks carry only m";
+            }
+            EXPECT_LE(chunks[i].data.size(), 4096u);
+            if (!last) {
+                EXPECT_EQ(chunks[i].data.size(), 4096u);
+            }
+            data += chunks[i].data;
+        }
+        EXPECT_EQ(data, Base64(png)) << size;
+    }
+    EXPECT_EQ(KittyDeleteImage(), "\x1b_Ga=d,d=I,i=1146505298,q=2\x1b\\");
+}
+
+struct DecodedSixel {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<std::uint8_t> pixels;   // palette indices
+    std::vector<std::uint8_t> palette;  // RGB triples
+};
+
+DecodedSixel DecodeSixel(const std::string& sixel) {
+    DecodedSixel decoded;
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int colours = 0;
+    std::vector<unsigned char> bytes(sixel.begin(), sixel.end());
+    const SIXELSTATUS status = sixel_decode_raw(bytes.data(), static_cast<int>(bytes.size()), &pixels,
+                                                &decoded.width_px, &decoded.height_px, &palette, &colours, nullptr);
+    EXPECT_TRUE(SIXEL_SUCCEEDED(status));
+    if (SIXEL_SUCCEEDED(status)) {
+        decoded.pixels.assign(pixels, pixels + decoded.width_px * decoded.height_px);
+        decoded.palette.assign(palette, palette + 3 * colours);
+    }
+    std::free(pixels);
+    std::free(palette);
+    return decoded;
+}
+
+// Sixel colours are percentages, so 0xAA comes back as 171: within 3.
+bool NearlyEqual(const Rgb& want, const std::uint8_t* got) {
+    return std::abs(want.red - got[0]) <= 3 && std::abs(want.green - got[1]) <= 3 && std::abs(want.blue - got[2]) <= 3;
+}
+
+TEST(SixelGraphics, DecodesBackToTheExactFrame) {
+    const PcDisplay display = ColourfulFrame();
+    for (const auto& [width_px, height_px] : {std::pair{640, 200}, {640, 400}, {800, 475}}) {
+        const std::string sixel = EncodeSixel(ScaleFrame(display, width_px, height_px));
+        ASSERT_TRUE(sixel.starts_with("\x1bP")) << "DCS";
+        ASSERT_TRUE(sixel.ends_with("\x1b\\")) << "ST";
+        const DecodedSixel decoded = DecodeSixel(sixel);
+        ASSERT_EQ(decoded.width_px, width_px);
+        ASSERT_GE(decoded.height_px, height_px) << "sixel bands are 6 rows; more rows may come back";
+        int wrong = 0;
+        for (int y = 0; y < height_px; ++y) {
+            for (int x = 0; x < width_px; ++x) {
+                const std::size_t index = decoded.pixels[std::size_t(y) * std::size_t(width_px) + std::size_t(x)];
+                wrong += !NearlyEqual(kPcPalette[ExpectedPixel(display, x, y, width_px, height_px)],
+                                      &decoded.palette[3 * index]);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width_px << "x" << height_px;
+    }
+}
+
+TEST(PixelPicture, SendsAFrameOnceAndAgainOnlyWhenItOrTheCellSizeChanges) {
+    for (const GraphicsMethod method : {GraphicsMethod::Kitty, GraphicsMethod::Sixel}) {
+        SCOPED_TRACE(method == GraphicsMethod::Kitty ? "kitty" : "sixel");
+        PixelPicture picture(method);
+        PcDisplay display = ColourfulFrame();
+        const CellSize cell{8, 16};
+        const std::string first = picture.Show(display, cell);
+        ASSERT_FALSE(first.empty());
+        // The cursor and colours are kept round the image.
+        EXPECT_TRUE(
+            first.starts_with("\x1b"
+                              "7"))
+            << first.substr(0, 10);
+        EXPECT_TRUE(
+            first.ends_with("\x1b"
+                            "8"));
+        EXPECT_EQ(picture.Show(display, cell), "") << "the same frame again";
+
+        display.Pixel(3, 199) ^= 1;  // one echoed pixel
+        EXPECT_NE(picture.Show(display, cell), "");
+        EXPECT_NE(picture.Show(display, CellSize{9, 18}), "") << "the font changed";
+        picture.Invalidate();
+        EXPECT_NE(picture.Show(display, CellSize{9, 18}), "") << "the screen was cleared";
+    }
+}
+
+TEST(PixelPicture, KittyPlacesAtHomeOverTheTextScreenAndDeletesItsImage) {
+    PixelPicture picture(GraphicsMethod::Kitty);
+    EXPECT_EQ(picture.Remove(), "") << "nothing shown, nothing to delete";
+    const std::string shown = picture.Show(ColourfulFrame(), CellSize{9, 18});
+    EXPECT_TRUE(
+        shown.starts_with("\x1b"
+                          "7\x1b[H\x1b_Ga=T,f=100,"));
+    EXPECT_EQ(picture.Remove(), KittyDeleteImage());
+    EXPECT_EQ(picture.Remove(), "");
+    // No cell size: the frame at its own size, for the terminal to stretch.
+    const std::string unsized = picture.Show(ColourfulFrame(), std::nullopt);
+    const std::vector<Chunk> chunks = Chunks(std::string_view(unsized).substr(5, unsized.size() - 7));
+    std::string data;
+    for (const Chunk& chunk : chunks) data += chunk.data;
+    EXPECT_EQ(data, Base64(EncodeIndexedPng(ScaleFrame(ColourfulFrame(), 640, 200), kPcPalette)));
+}
+
+TEST(PixelPicture, SixelDrawsInDisplayModeAndNeedsTheCellSize) {
+    PixelPicture picture(GraphicsMethod::Sixel);
+    const std::string shown = picture.Show(ColourfulFrame(), CellSize{8, 8});
+    EXPECT_TRUE(
+        shown.starts_with("\x1b"
+                          "7\x1b[H\x1b[?80h\x1bP"));
+    EXPECT_TRUE(
+        shown.ends_with("\x1b\\\x1b[?80l\x1b"
+                        "8"));
+    EXPECT_EQ(picture.Remove(), "") << "the text screen's repaint clears a sixel image";
+
+    PixelPicture unsized(GraphicsMethod::Sixel);
+    EXPECT_EQ(unsized.Show(ColourfulFrame(), std::nullopt), "") << "the mosaic stays alone";
+    EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{0, 16}), "");
+    EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{900, 16}), "") << "a picture wider than believable";
+}
+
+}  // namespace
+}  // namespace duvo
