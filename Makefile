@@ -5,8 +5,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DDUVOREAD_WERROR=ON
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build demo test bench install clean
+.PHONY: all deps configure build demo test bench fuzz install clean
 
 all: build
 
@@ -22,8 +23,16 @@ build: configure
 demo: build
 	cd $(BUILD)/demo && ../duvoread
 
+# Every test: the unit and end-to-end tests, the same suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
+# FUZZ_SECONDS.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	scripts/test-sanitized
+	scripts/run-fuzz $(FUZZ_SECONDS)
+
+fuzz: deps
+	scripts/run-fuzz $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -37,11 +37,11 @@ void TextConsole::ClearWindow() {
 }
 
 void TextConsole::MoveCursor(int column, int row) {
-    const int x = left_ + column - 1;
-    const int y = top_ + row - 1;
-    if (column < 1 || row < 1 || x > right_ || y > bottom_) return;
-    display_.cursorColumn = x;
-    display_.cursorRow = y;
+    // Compare against the window's size before adding, so no int a caller
+    // passes can overflow into a position outside the screen.
+    if (column < 1 || row < 1 || column > right_ - left_ + 1 || row > bottom_ - top_ + 1) return;
+    display_.cursorColumn = left_ + column - 1;
+    display_.cursorRow = top_ + row - 1;
 }
 
 void TextConsole::WriteText(std::string_view pcText) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/headless_front_end.h"
 #include "platform/program_halt.h"
 #include "platform/snapshot.h"
@@ -71,7 +73,8 @@ TEST_F(ConsoleTest, IgnoresWindowsAndCursorMovesOutOfRange) {
     }
     console.MoveCursor(3, 2);
     EXPECT_EQ(Cursor(), (std::pair{7, 6}));
-    for (auto [column, row] : {std::pair{17, 1}, {1, 7}, {0, 1}, {1, 0}}) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    for (auto [column, row] : {std::pair{17, 1}, {1, 7}, {0, 1}, {1, 0}, {kMax, kMax}, {kMin, 1}, {1, kMin}}) {
         console.MoveCursor(column, row);
         EXPECT_EQ(Cursor(), (std::pair{7, 6})) << column << "," << row;
     }

@@ -1,0 +1,102 @@
+// Any 0 to 5000 bytes as DUVO.DAT, then every record on the record screen and
+// ten of them in the activity chart.
+//
+// A file shorter than 1125 bytes stops the program with error 100 and
+// nothing else; a longer one loads exactly its first 1125 bytes. Each record
+// then draws: its date on row 4 exactly as stored (at most 8 characters,
+// whatever the length byte says), the cursor left at (1, 25), and the chart
+// leaves only the 16 colours in the frame. The bytes after the table, which
+// the loader ignores, serve as the board's and the sysop's names, so long
+// values wrap over the later rows as they would from a real configuration.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "core/day_table.h"
+#include "core/driver.h"
+#include "core/runtime_error.h"
+#include "fuzz/fuzz_folder.h"
+#include "fuzz/fuzz_script.h"
+#include "fuzz/scripted_front_end.h"
+#include "platform/pc_platform.h"
+#include "platform/program_halt.h"
+#include "screens/activity_chart.h"
+#include "screens/record_screen.h"
+
+namespace duvo::fuzz {
+namespace {
+
+constexpr std::size_t kMaxFile_bytes = 5000;
+constexpr int kDateRow = 3;  // row 4, 0-based
+constexpr std::string_view kDateLabel = "Date  --> ";
+
+void CheckDateRow(const PcDisplay& display, const DayRecord& record) {
+    const std::string_view date = record.Date();
+    Require(date.size() <= DayRecord::kDateCapacity, "a date longer than its 8 characters");
+    for (int column = 0; column < kTextColumns; ++column) {
+        const std::size_t i = static_cast<std::size_t>(column);
+        const char expected = i < kDateLabel.size()                 ? kDateLabel[i]
+                              : i < kDateLabel.size() + date.size() ? date[i - kDateLabel.size()]
+                                                                    : ' ';
+        Require(display.Cell(column, kDateRow).character == static_cast<std::uint8_t>(expected),
+                "row 4 does not show the stored date");
+    }
+}
+
+void DrawEveryRecord(const DayTable& table, const ReaderConfig& config, int chartStartDay) {
+    ScriptedFrontEnd frontEnd(KeyEvent::Character('\r'));
+    const auto platform = std::make_unique<PcPlatform>(frontEnd);
+    RegisterGraphicsResources(platform->graphics, platform->console);
+    for (int day = 1; day <= kDayTableDays; ++day) {
+        DrawRecordScreen(platform->console, table.Day(day), config);
+        CheckDateRow(platform->display, table.Day(day));
+        Require(platform->display.cursorColumn == 0 && platform->display.cursorRow == kTextRows - 1,
+                "the record screen left the cursor off (1, 25)");
+    }
+    // One chart, of ten of the days: a chart costs as much as all the
+    // record screens together.
+    ShowActivityChart(*platform, GraphicsSelection{}, table, chartStartDay, kDayTableDays);
+    Require(platform->display.mode == DisplayMode::Text, "the chart did not leave graphics mode");
+    Require(std::all_of(platform->display.frame.begin(), platform->display.frame.end(),
+                        [](std::uint8_t colour) { return colour < 16; }),
+            "a pixel outside the 16 colours");
+}
+
+}  // namespace
+}  // namespace duvo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace duvo;
+    using namespace duvo::fuzz;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), std::min(size, kMaxFile_bytes));
+    WriteWholeFile(FuzzFolder() / kDayTableFileName, bytes);
+
+    ReaderConfig config;
+    const std::string_view names = bytes.substr(std::min(bytes.size(), kDayTable_bytes));
+    config.bbsName.Assign(names);
+    config.sysopName.Assign(names.substr(std::min(names.size(), Text255::kCapacity)));
+    config.dataPath.Assign(FuzzFolder().string());
+    config.dayCount = kDayTableDays;
+
+    DayTable table{};
+    try {
+        table = LoadDayTable(config);
+    } catch (const ProgramHalt& halt) {
+        Require(bytes.size() < kDayTable_bytes, "a stop although the file holds a whole table");
+        Require(halt.exitCode == static_cast<int>(DosError::ReadPastEnd), "a short file stopped with another error");
+        Require(halt.report == FormatRuntimeErrorReport(halt.exitCode, ErrorLocation::DayTableRead),
+                "the report of error 100");
+        return 0;
+    }
+    Require(bytes.size() >= kDayTable_bytes, "a short file loaded");
+    Require(std::memcmp(&table, bytes.data(), kDayTable_bytes) == 0, "the table is not the file's first 1125 bytes");
+    Require(config.dataPath.View() == FuzzFolder().string() + "\\" + kDayTableFileName,
+            "the path shown is not the folder plus \\DUVO.DAT");
+
+    DrawEveryRecord(table, config, 1 + static_cast<int>(bytes.size() % kDayTableDays));
+    return 0;
+}

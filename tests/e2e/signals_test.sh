@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The signals that end the viewer, in a real terminal (tmux): SIGHUP (the SSH
+# link dropped), SIGTERM and SIGQUIT, each in every state the program waits
+# in: the title screen, the line editor with text typed, the record screen
+# and the chart. Each must give the terminal back (the `stty -g` modes as
+# they were before the run, colours reset) and still end the program by that
+# signal, so the shell sees what ended it. Ctrl-Z, which arrives as a byte in
+# raw mode, is a key as on a PC and suspends nothing.
+# Usage: signals_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+program="$build_dir/duvoread"
+[ -x "$program" ] || { echo "FAIL: $program not built"; exit 1; }
+command -v tmux > /dev/null || { echo "FAIL: tmux not installed"; exit 1; }
+
+work=$(mktemp -d)
+socket="duvoread-signals-$$-$RANDOM"
+cleanup() {
+    tmux -L "$socket" kill-server 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+board="$work/board"
+mkdir -p "$board/data"
+printf 'Signal Board\r\nA. Sysop\r\ndata\r\n5\r\n' > "$board/DuvoRead.Cfg"
+head -c 1125 < <(seq 100000) > "$board/data/DUVO.DAT"
+# The program runs as a foreground command with its own pid on record (an
+# asynchronous one would start with SIGINT and SIGQUIT ignored); the shell
+# then keeps its exit status and the modes after it.
+cat > "$board/run.sh" <<SH
+ulimit -c 0
+stty -g > before
+sh -c 'echo \$\$ > pid; exec "\$0"' "$program"
+echo \$? > rc
+stty -g > after
+echo AFTER-RUN
+SH
+
+tmux_() { tmux -L "$socket" "$@"; }
+pane() { tmux_ capture-pane -p -t main; }
+
+wait_until() {  # description command...
+    local description=$1
+    shift
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $description"
+    return 1
+}
+pane_shows() { pane | grep -E -- "$1" > /dev/null; }
+pane_differs() { [ "$(tmux_ capture-pane -p -e -t main)" != "$1" ]; }
+
+tmux_ -f /dev/null new-session -d -x 80 -y 25 -s main -c "$board" "env PS1='$ ' bash --norc --noprofile"
+wait_until "the shell" pane_shows '^\$'
+
+start_program() {
+    rm -f "$board/pid" "$board/rc" "$board/after"
+    tmux_ send-keys -t main -l "clear; sh run.sh"
+    tmux_ send-keys -t main Enter
+    wait_until "the program's pid" test -s "$board/pid"
+}
+
+# Each state is reached from the start of the program.
+enter_title() { wait_until "the title screen" pane_shows 'Hit \[Enter\]'; }
+enter_record() {
+    enter_title || return 1
+    tmux_ send-keys -t main Enter
+    wait_until "the record screen" pane_shows '^DUVO Reader!  Version 1\.0'
+}
+enter_chart() {
+    enter_record || return 1
+    tmux_ send-keys -t main g
+    wait_until "the chart" pane_shows '\[Enter\] Exits'
+}
+# The line editor with text in it: on the chart, where the echo shows (on
+# the title screen it is black on black).
+enter_line_editor() {
+    enter_chart || return 1
+    local chart
+    chart=$(tmux_ capture-pane -p -e -t main)
+    tmux_ send-keys -t main -l "abc"
+    wait_until "the typed text's echo" pane_differs "$chart"
+}
+
+# The line the shell printed after the run, as tmux holds it with its
+# attributes: without the colour reset it would carry the program's last
+# colours.
+after_run_line() { tmux_ capture-pane -p -e -t main | grep -a 'AFTER-RUN'; }
+
+# Whether the text after `prefix` (tmux's SGR sequences and cells) is in the
+# terminal's default colours.
+default_colours_after() {  # prefix
+    local foreground=default background=default code
+    for code in $(printf '%s' "$1" | grep -aoE $'\e\\[[0-9;]*m' | tr -d $'\e[m' | tr ';' ' ' | sed 's/^$/0/'); do
+        case "$code" in
+            0) foreground=default background=default ;;
+            39) foreground=default ;;
+            49) background=default ;;
+            3[0-8] | 9[0-7]) foreground=$code ;;
+            4[0-8] | 10[0-7]) background=$code ;;
+        esac
+    done
+    [ "$foreground" = default ] && [ "$background" = default ]
+}
+
+for signal in HUP TERM QUIT; do
+    signal_number=$(kill -l "$signal")
+    for state in title record chart line_editor; do
+        what="SIG$signal on the $state"
+        start_program || continue
+        if ! "enter_$state"; then
+            kill -KILL "$(cat "$board/pid")" 2> /dev/null || true
+            wait_until "the shell after $what" test -s "$board/after"
+            continue
+        fi
+        kill -"$signal" "$(cat "$board/pid")"
+        wait_until "the end after $what" test -s "$board/after" || continue
+        rc=$(cat "$board/rc")
+        [ "$rc" -eq $((128 + signal_number)) ] || fail "$what: exit status $rc, expected $((128 + signal_number))"
+        [ "$(cat "$board/after")" = "$(cat "$board/before")" ] ||
+            fail "$what: terminal modes $(cat "$board/after"), expected $(cat "$board/before")"
+        wait_until "the shell's line after $what" after_run_line > /dev/null
+        line=$(after_run_line || true)
+        default_colours_after "${line%%AFTER-RUN*}" || fail "$what: colours not reset: $(printf '%q' "$line")"
+    done
+done
+
+# Ctrl-Z on the record screen is a key: the next day shows and the program
+# is still there for X.
+start_program
+if enter_record; then
+    day1=$(pane | sed -n 4p)
+    tmux_ send-keys -t main C-z
+    wait_until "the next day after Ctrl-Z" eval '[ "$(pane | sed -n 4p)" != "$day1" ]'
+    tmux_ send-keys -t main x
+    wait_until "the end after X" test -s "$board/after"
+    [ "$(cat "$board/rc")" = 0 ] || fail "Ctrl-Z then X: exit status $(cat "$board/rc"), expected 0"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "signals e2e: all checks passed"
