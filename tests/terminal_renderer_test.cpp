@@ -33,14 +33,16 @@ std::string Render(CellRenderer& renderer, const PcDisplay& display) {
 }
 
 // What the terminal shows, compared cell by cell with the display's text
-// screen; the first few differences are reported.
+// screen; the first few differences are reported. A blank shows only its
+// background, so its foreground is whatever the painter found cheapest.
 void ExpectShows(const VtermScreen& screen, const PcDisplay& display) {
     int differences = 0;
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             const TextCell& cell = display.Cell(column, row);
-            const bool same = screen.Character(column, row) == kCp437ToUnicode[cell.character] &&
-                              screen.Foreground(column, row) == ForegroundOf(cell.attribute) &&
+            const char32_t glyph = kCp437ToUnicode[cell.character];
+            const bool same = screen.Character(column, row) == glyph &&
+                              (glyph == U' ' || screen.Foreground(column, row) == ForegroundOf(cell.attribute)) &&
                               screen.Background(column, row) == BackgroundOf(cell.attribute);
             if (!same && ++differences <= 5) {
                 ADD_FAILURE() << "cell (" << column << ", " << row << ") byte " << int(cell.character) << ": shows U+"
@@ -57,7 +59,7 @@ void ExpectShows(const VtermScreen& screen, const PcDisplay& display) {
 }
 
 // Empty if the bytes are only the renderer's own sequences (CSI with numeric
-// parameters ending in H, C, m or J) and UTF-8 text free of C0 and C1
+// parameters ending in H, C, m, J or X) and UTF-8 text free of C0 and C1
 // controls; otherwise where the first stray byte is.
 std::string StrayControl(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -67,7 +69,7 @@ std::string StrayControl(std::string_view bytes) {
             if (end >= bytes.size() || bytes[end] != '[') return "Esc without [ at " + std::to_string(i);
             ++end;
             while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-            if (end >= bytes.size() || std::string_view("HCmJ").find(bytes[end]) == std::string_view::npos)
+            if (end >= bytes.size() || std::string_view("HCmJX").find(bytes[end]) == std::string_view::npos)
                 return "unexpected sequence at " + std::to_string(i);
             i = end + 1;
         } else if (byte < 0x20 || byte == 0x7F) {

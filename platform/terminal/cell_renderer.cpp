@@ -17,6 +17,20 @@ char32_t SafeGlyph(char32_t glyph) { return IsSafeGlyph(glyph) ? glyph : U'?'; }
 
 std::size_t Utf8Length(char32_t glyph) { return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4; }
 
+// A blank shows only its background: its foreground need not be sent.
+bool IsBlank(const TerminalCell& cell) { return cell.glyph == U' '; }
+
+std::size_t DecimalLength(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
+// ECH: erases `count` cells from the cursor on in the current background
+// (every terminal with bce, which all common ones are), cursor unmoved.
+std::size_t EraseCharactersLength(int count) { return 3 + (count != 1 ? DecimalLength(count) : 0); }
+void AppendEraseCharacters(std::string& out, int count) {
+    out += "\x1b[";
+    if (count != 1) out += std::to_string(count);
+    out += 'X';
+}
+
 }  // namespace
 
 std::string CellRenderer::Render(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
@@ -34,6 +48,29 @@ std::string CellRenderer::Render(const TerminalGrid& cells, int cursorColumn, in
         for (int column = 0; column < kTextColumns; ++column) {
             const TerminalCell& cell = CellAt(cells, column, row);
             if (!everything && CellAt(*painted_, column, row) == cell) continue;
+            if (IsBlank(cell)) {
+                // A run of blanks in one background, up to its last changed
+                // cell, may be erased rather than written.
+                int end = column;
+                for (int c = column; c < kTextColumns; ++c) {
+                    const TerminalCell& next = CellAt(cells, c, row);
+                    if (!IsBlank(next) || next.background != cell.background) break;
+                    if (everything || !(CellAt(*painted_, c, row) == next)) end = c + 1;
+                }
+                const int count = end - column;
+                // Erasing leaves the cursor where it is: unless the row ends
+                // there, the next change needs a move that writing gives free.
+                const std::size_t erase =
+                    EraseCharactersLength(count) + (end < kTextColumns ? CursorForwardLength(count) : 0);
+                if (erase < static_cast<std::size_t>(count)) {
+                    MoveTo(out, cells, column, row);
+                    AppendPcColours(out, -1, cell.background == background_ ? -1 : cell.background);
+                    background_ = cell.background;
+                    AppendEraseCharacters(out, count);
+                    column = end - 1;
+                    continue;
+                }
+            }
             MoveTo(out, cells, column, row);
             Write(out, cell);
         }
@@ -59,7 +96,7 @@ void CellRenderer::MoveTo(std::string& out, const TerminalGrid& cells, int colum
         std::size_t rewrite = 0;
         for (int c = column_; c < column && rewrite != SIZE_MAX; ++c) {
             const TerminalCell& between = CellAt(cells, c, row);
-            rewrite = between.foreground == foreground_ && between.background == background_
+            rewrite = (IsBlank(between) || between.foreground == foreground_) && between.background == background_
                           ? rewrite + Utf8Length(SafeGlyph(between.glyph))
                           : SIZE_MAX;
         }
@@ -77,10 +114,10 @@ void CellRenderer::MoveTo(std::string& out, const TerminalGrid& cells, int colum
 }
 
 void CellRenderer::Write(std::string& out, const TerminalCell& cell) {
-    const int foreground = cell.foreground == foreground_ ? -1 : cell.foreground;
+    const int foreground = IsBlank(cell) || cell.foreground == foreground_ ? -1 : cell.foreground;
     const int background = cell.background == background_ ? -1 : cell.background;
     AppendPcColours(out, foreground, background);
-    foreground_ = cell.foreground;
+    if (!IsBlank(cell)) foreground_ = cell.foreground;
     background_ = cell.background;
     AppendUtf8(out, SafeGlyph(cell.glyph));
     // After the last column the terminal may be waiting to wrap: where the
