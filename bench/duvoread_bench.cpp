@@ -1,0 +1,67 @@
+// duvoread-bench: measures the programs of this build against their anchors
+// and floors, and prints one table (Markdown) on standard output. Details,
+// and anything that went wrong, go to standard error.
+//
+//   duvoread-bench [--quick]
+//
+// --quick runs fewer start-up pairs and shorter benchmarks: for trying the
+// bench, not for the numbers.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "bench/bench_table.h"
+#include "bench/draw_cost_rows.h"
+#include "bench/graphics_rows.h"
+#include "bench/peak_memory_rows.h"
+#include "bench/session_screens.h"
+#include "bench/start_time_rows.h"
+#include "bench/terminal_wire_rows.h"
+#include "bench/x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace duvo::bench;
+
+const fs::path kBuildDir = DUVO_BUILD_DIR;
+const fs::path kBenchDir = DUVO_BENCH_DIR;
+const fs::path kBoardDir = kBuildDir / "demo";
+
+void Append(std::vector<TableRow>& rows, const std::vector<TableRow>& more) {
+    rows.insert(rows.end(), more.begin(), more.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
+    if (argc > 2 || (argc == 2 && !quick)) {
+        std::fprintf(stderr, "usage: duvoread-bench [--quick]\n");
+        return 2;
+    }
+    std::vector<TableRow> rows;
+    try {
+        std::fprintf(stderr, "bench: bytes on the wire\n");
+        const SessionScreens session = RecordSession(kBoardDir);
+        Append(rows, TerminalWireRows(session));
+        std::fprintf(stderr, "bench: graphics bytes\n");
+        Append(rows, GraphicsRows(session));
+        std::fprintf(stderr, "bench: draw cost\n");
+        Append(rows, DrawCostRows(quick ? 0.05 : 0.5));
+        const XDisplay xDisplay;
+        if (!xDisplay.Name()) std::fprintf(stderr, "bench: no Xvfb, so no window rows\n");
+        std::fprintf(stderr, "bench: start to first frame\n");
+        Append(rows, StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), quick ? 3 : 21}));
+        std::fprintf(stderr, "bench: peak memory\n");
+        Append(rows, PeakMemoryRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name()}));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "duvoread-bench: %s\n", error.what());
+        return 1;
+    }
+    std::fputs(FormatTable(rows).c_str(), stdout);
+    return 0;
+}

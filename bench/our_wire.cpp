@@ -1,0 +1,93 @@
+#include "bench/our_wire.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace duvo::bench {
+namespace {
+
+// 80x25 cells of 8x16 pixels, the common terminal cell.
+constexpr int kCellWidth_px = 8;
+constexpr int kCellHeight_px = 16;
+
+// Never sent by the front end: a string no terminal shows (SOS).
+constexpr std::string_view kMark = "\x1bXduvoread-bench\x1b\\";
+
+TerminalEnvironment FixedEnvironment() {
+    TerminalEnvironment environment;
+    environment.term = "xterm-256color";
+    return environment;
+}
+
+std::string AnswersOf(GraphicsMethod method) {
+    switch (method) {
+        case GraphicsMethod::Kitty: return "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+        case GraphicsMethod::Sixel: return "\x1b[?62;4;22c";
+        case GraphicsMethod::Mosaic: break;
+    }
+    return "\x1b[?62;22c";
+}
+
+}  // namespace
+
+OurWire::OurWire(GraphicsMethod terminalOffers)
+    : pty_(kTextColumns, kTextRows, kTextColumns * kCellWidth_px, kTextRows * kCellHeight_px),
+      frontEnd_(pty_.terminal, pty_.terminal, FixedEnvironment()) {
+    // Raw already, so the answers typed ahead are neither echoed nor held
+    // for a line end.
+    termios modes{};
+    tcgetattr(pty_.terminal, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(pty_.terminal, TCSANOW, &modes);
+    const std::string answers = AnswersOf(terminalOffers);
+    if (write(pty_.master, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size()))
+        throw std::runtime_error("our wire: cannot type the terminal's answers");
+    reader_ = std::thread([this] { Drain(); });
+}
+
+OurWire::~OurWire() {
+    frontEnd_.Close();
+    stopping_ = true;
+    reader_.join();
+}
+
+std::string OurWire::Present(const PcDisplay& display) {
+    frontEnd_.Present(display);
+    // Present has written everything before it returns, but the
+    // pseudo-terminal hands it on later: a mark written after it comes out
+    // after it.
+    if (write(pty_.terminal, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size()))
+        throw std::runtime_error("our wire: cannot write its mark");
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (const std::size_t at = output_.find(kMark); at != std::string::npos) {
+                std::string bytes = output_.substr(0, at);
+                output_.erase(0, at + kMark.size());
+                return bytes;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void OurWire::Drain() {
+    char buffer[65536];
+    while (!stopping_) {
+        pollfd ready{pty_.master, POLLIN, 0};
+        if (poll(&ready, 1, 5) <= 0) continue;
+        const ssize_t count = read(pty_.master, buffer, sizeof buffer);
+        if (count <= 0) continue;
+        std::lock_guard lock(mutex_);
+        output_.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+
+}  // namespace duvo::bench

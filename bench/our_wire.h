@@ -1,0 +1,48 @@
+#pragma once
+
+// Ours: the terminal front end's real output, captured on a pseudo-terminal
+// of 80x25 cells of 8x16 pixels, where the bench plays a terminal of one
+// kind. The terminal's answers to the front end's graphics probe are typed
+// ahead, so the probe finds them at once:
+//   Mosaic: a terminal with neither kitty graphics nor sixel (DA1 only);
+//   Kitty:  one that answers the kitty query OK;
+//   Sixel:  one whose DA1 lists sixel.
+// The environment is fixed (TERM=xterm-256color, no multiplexer), so the
+// counts do not depend on the terminal the bench itself runs in.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "bench/child_process.h"
+#include "platform/pc_display.h"
+#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/terminal_front_end.h"
+
+namespace duvo::bench {
+
+class OurWire {
+public:
+    explicit OurWire(GraphicsMethod terminalOffers = GraphicsMethod::Mosaic);
+    ~OurWire();
+    OurWire(const OurWire&) = delete;
+    OurWire& operator=(const OurWire&) = delete;
+
+    // The bytes the front end sent to show `display`.
+    std::string Present(const PcDisplay& display);
+
+private:
+    // Reads the terminal's output as it comes, so the front end never waits
+    // on a full pseudo-terminal.
+    void Drain();
+
+    Pty pty_;
+    std::mutex mutex_;
+    std::string output_;
+    std::atomic<bool> stopping_ = false;
+    std::thread reader_;
+    TerminalFrontEnd frontEnd_;
+};
+
+}  // namespace duvo::bench
