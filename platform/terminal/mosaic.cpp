@@ -20,11 +20,12 @@ struct ChafaCanvasDeleter {
 };
 using CanvasPointer = std::unique_ptr<ChafaCanvas, ChafaCanvasDeleter>;
 
-// A canvas of 80x25 cells of 8x8 pixels in chafa's 16-colour mode. chafa's
-// 16 colours are the ANSI ones, and each PC colour's RGB value is nearest to
-// its own ANSI colour, so a cell's raw colours map straight back.
-CanvasPointer NewCanvas(MosaicSymbols symbols) {
-    // The program has one thread; chafa need not start more for 2000 cells.
+// A canvas of `rows` rows of 80 cells of 8x8 pixels in chafa's 16-colour
+// mode. chafa's 16 colours are the ANSI ones, and each PC colour's RGB value
+// is nearest to its own ANSI colour, so a cell's raw colours map straight
+// back.
+CanvasPointer NewCanvas(MosaicSymbols symbols, int rows) {
+    // The program has one thread; chafa need not start more for a few cells.
     chafa_set_n_threads(1);
     ChafaSymbolMap* symbolMap = chafa_symbol_map_new();
     auto tags = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD);
@@ -32,17 +33,15 @@ CanvasPointer NewCanvas(MosaicSymbols symbols) {
     chafa_symbol_map_add_by_tags(symbolMap, tags);
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, kTextColumns, kTextRows);
+    chafa_canvas_config_set_geometry(config, kTextColumns, rows);
     chafa_canvas_config_set_cell_geometry(config, kGraphicsCell_px, kGraphicsCell_px);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
     chafa_canvas_config_set_symbol_map(config, symbolMap);
-    // The frame has exactly the canvas's colours: no dithering, no
-    // preprocessing. The symbol search is kept light: the frame has few
-    // colours and straight edges, and the full search cost the first
-    // graphics screen about 15 ms for no difference a reader would see.
+    // The frame has exactly the canvas's colours: no dithering and no
+    // preprocessing, so every cell is matched on its own pixels alone.
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_work_factor(config, 0.3f);
+    chafa_canvas_config_set_work_factor(config, 1.0f);
     CanvasPointer canvas(chafa_canvas_new(config));
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(symbolMap);
@@ -55,30 +54,72 @@ std::uint8_t PcColourOfAnsi(int ansi) {
     return 0;
 }
 
-// The picture without its texts, in blocks.
+// The one colour of a cell's 64 pixels, or -1 when they differ.
+int UniformColour(const GraphicsFrame& picture, int column, int row) {
+    const auto pixel = [&](int x, int y) {
+        return picture[static_cast<std::size_t>((row * kGraphicsCell_px + y) * kFrameWidth_px +
+                                                column * kGraphicsCell_px + x)] & 0x0F;
+    };
+    const int first = pixel(0, 0);
+    for (int y = 0; y < kGraphicsCell_px; ++y)
+        for (int x = 0; x < kGraphicsCell_px; ++x)
+            if (pixel(x, y) != first) return -1;
+    return first;
+}
+
+// The picture without its texts, in blocks. A cell of one colour is a blank
+// in that colour; only the mixed cells (edges, strokes, patterns: a few
+// hundred of the 2000) go through chafa's symbol search, packed side by side
+// into a smaller canvas, which keeps a graphics screen's first frame quick.
 void DrawBlocks(const PcDisplay& display, TerminalGrid& grid, MosaicSymbols symbols) {
     GraphicsFrame picture = display.frame;
     EraseTexts(display, picture);
-    std::vector<std::uint8_t> rgb(picture.size() * 3);
-    for (std::size_t i = 0; i < picture.size(); ++i) {
-        const Rgb& colour = kPcPalette[picture[i] & 0x0F];
-        rgb[3 * i] = colour.red;
-        rgb[3 * i + 1] = colour.green;
-        rgb[3 * i + 2] = colour.blue;
-    }
-    const CanvasPointer canvas = NewCanvas(symbols);
-    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), kFrameWidth_px, kFrameHeight_px,
-                                 kFrameWidth_px * 3);
+
+    std::vector<int> mixed;  // cell indices, row by row
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
-            gint foreground = 0, background = 0;
-            chafa_canvas_get_raw_colors_at(canvas.get(), column, row, &foreground, &background);
-            const std::uint8_t back = background >= 0 ? PcColourOfAnsi(background) : 0;
-            // A blank cell has no foreground of its own.
-            const std::uint8_t fore = foreground >= 0 ? PcColourOfAnsi(foreground) : back;
-            CellAt(grid, column, row) =
-                TerminalCell{static_cast<char32_t>(chafa_canvas_get_char_at(canvas.get(), column, row)), fore, back};
+            const int colour = UniformColour(picture, column, row);
+            if (colour < 0) {
+                mixed.push_back(row * kTextColumns + column);
+            } else {
+                const auto pc = static_cast<std::uint8_t>(colour);
+                CellAt(grid, column, row) = TerminalCell{U' ', pc, pc};
+            }
         }
+    }
+    if (mixed.empty()) return;
+
+    const int rows = static_cast<int>((mixed.size() + kTextColumns - 1) / kTextColumns);
+    const int width_px = kTextColumns * kGraphicsCell_px;
+    const int height_px = rows * kGraphicsCell_px;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_px * height_px * 3), 0);
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+        const int fromColumn = mixed[i] % kTextColumns, fromRow = mixed[i] / kTextColumns;
+        const int toColumn = static_cast<int>(i) % kTextColumns, toRow = static_cast<int>(i) / kTextColumns;
+        for (int y = 0; y < kGraphicsCell_px; ++y) {
+            for (int x = 0; x < kGraphicsCell_px; ++x) {
+                const std::uint8_t pc = picture[static_cast<std::size_t>(
+                    (fromRow * kGraphicsCell_px + y) * kFrameWidth_px + fromColumn * kGraphicsCell_px + x)];
+                const Rgb& colour = kPcPalette[pc & 0x0F];
+                const auto at = static_cast<std::size_t>(
+                    ((toRow * kGraphicsCell_px + y) * width_px + toColumn * kGraphicsCell_px + x) * 3);
+                rgb[at] = colour.red;
+                rgb[at + 1] = colour.green;
+                rgb[at + 2] = colour.blue;
+            }
+        }
+    }
+    const CanvasPointer canvas = NewCanvas(symbols, rows);
+    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), width_px, height_px, width_px * 3);
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+        const int column = static_cast<int>(i) % kTextColumns, row = static_cast<int>(i) / kTextColumns;
+        gint foreground = 0, background = 0;
+        chafa_canvas_get_raw_colors_at(canvas.get(), column, row, &foreground, &background);
+        const std::uint8_t back = background >= 0 ? PcColourOfAnsi(background) : 0;
+        // A blank cell has no foreground of its own.
+        const std::uint8_t fore = foreground >= 0 ? PcColourOfAnsi(foreground) : back;
+        CellAt(grid, mixed[i] % kTextColumns, mixed[i] / kTextColumns) =
+            TerminalCell{static_cast<char32_t>(chafa_canvas_get_char_at(canvas.get(), column, row)), fore, back};
     }
 }
 
