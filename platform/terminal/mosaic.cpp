@@ -2,7 +2,9 @@
 
 #include <chafa.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,53 +56,55 @@ std::uint8_t PcColourOfAnsi(int ansi) {
     return 0;
 }
 
-// The one colour of a cell's 64 pixels, or -1 when they differ.
-int UniformColour(const GraphicsFrame& picture, int column, int row) {
-    const auto pixel = [&](int x, int y) {
-        return picture[static_cast<std::size_t>((row * kGraphicsCell_px + y) * kFrameWidth_px +
-                                                column * kGraphicsCell_px + x)] & 0x0F;
-    };
-    const int first = pixel(0, 0);
+using CellPixels = std::array<std::uint8_t, kGraphicsCell_px * kGraphicsCell_px>;
+
+CellPixels PixelsOfCell(const GraphicsFrame& picture, int column, int row) {
+    CellPixels pixels;
     for (int y = 0; y < kGraphicsCell_px; ++y)
         for (int x = 0; x < kGraphicsCell_px; ++x)
-            if (pixel(x, y) != first) return -1;
-    return first;
+            pixels[static_cast<std::size_t>(y * kGraphicsCell_px + x)] = static_cast<std::uint8_t>(
+                picture[static_cast<std::size_t>((row * kGraphicsCell_px + y) * kFrameWidth_px +
+                                                 column * kGraphicsCell_px + x)] & 0x0F);
+    return pixels;
 }
 
 // The picture without its texts, in blocks. A cell of one colour is a blank
-// in that colour; only the mixed cells (edges, strokes, patterns: a few
-// hundred of the 2000) go through chafa's symbol search, packed side by side
-// into a smaller canvas, which keeps a graphics screen's first frame quick.
+// in that colour. Only the distinct mixed cells (edges, strokes, one of each
+// fill pattern: a few dozen of the 2000) go through chafa's symbol search,
+// packed side by side into a small canvas, which keeps a graphics screen's
+// first frame quick.
 void DrawBlocks(const PcDisplay& display, TerminalGrid& grid, MosaicSymbols symbols) {
     GraphicsFrame picture = display.frame;
     EraseTexts(display, picture);
 
-    std::vector<int> mixed;  // cell indices, row by row
+    std::vector<CellPixels> distinct;
+    std::map<CellPixels, int> indexOf;
+    std::array<int, kTextColumns * kTextRows> cellIndex{};  // into `distinct`, or -1 for one colour
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
-            const int colour = UniformColour(picture, column, row);
-            if (colour < 0) {
-                mixed.push_back(row * kTextColumns + column);
-            } else {
-                const auto pc = static_cast<std::uint8_t>(colour);
-                CellAt(grid, column, row) = TerminalCell{U' ', pc, pc};
+            const CellPixels pixels = PixelsOfCell(picture, column, row);
+            int& index = cellIndex[static_cast<std::size_t>(row * kTextColumns + column)];
+            if (std::all_of(pixels.begin(), pixels.end(), [&](std::uint8_t p) { return p == pixels[0]; })) {
+                index = -1;
+                CellAt(grid, column, row) = TerminalCell{U' ', pixels[0], pixels[0]};
+                continue;
             }
+            const auto [it, added] = indexOf.try_emplace(pixels, static_cast<int>(distinct.size()));
+            if (added) distinct.push_back(pixels);
+            index = it->second;
         }
     }
-    if (mixed.empty()) return;
+    if (distinct.empty()) return;
 
-    const int rows = static_cast<int>((mixed.size() + kTextColumns - 1) / kTextColumns);
+    const int rows = static_cast<int>((distinct.size() + kTextColumns - 1) / kTextColumns);
     const int width_px = kTextColumns * kGraphicsCell_px;
     const int height_px = rows * kGraphicsCell_px;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_px * height_px * 3), 0);
-    for (std::size_t i = 0; i < mixed.size(); ++i) {
-        const int fromColumn = mixed[i] % kTextColumns, fromRow = mixed[i] / kTextColumns;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
         const int toColumn = static_cast<int>(i) % kTextColumns, toRow = static_cast<int>(i) / kTextColumns;
         for (int y = 0; y < kGraphicsCell_px; ++y) {
             for (int x = 0; x < kGraphicsCell_px; ++x) {
-                const std::uint8_t pc = picture[static_cast<std::size_t>(
-                    (fromRow * kGraphicsCell_px + y) * kFrameWidth_px + fromColumn * kGraphicsCell_px + x)];
-                const Rgb& colour = kPcPalette[pc & 0x0F];
+                const Rgb& colour = kPcPalette[distinct[i][static_cast<std::size_t>(y * kGraphicsCell_px + x)]];
                 const auto at = static_cast<std::size_t>(
                     ((toRow * kGraphicsCell_px + y) * width_px + toColumn * kGraphicsCell_px + x) * 3);
                 rgb[at] = colour.red;
@@ -111,16 +115,20 @@ void DrawBlocks(const PcDisplay& display, TerminalGrid& grid, MosaicSymbols symb
     }
     const CanvasPointer canvas = NewCanvas(symbols, rows);
     chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, rgb.data(), width_px, height_px, width_px * 3);
-    for (std::size_t i = 0; i < mixed.size(); ++i) {
+    std::vector<TerminalCell> matched(distinct.size());
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
         const int column = static_cast<int>(i) % kTextColumns, row = static_cast<int>(i) / kTextColumns;
         gint foreground = 0, background = 0;
         chafa_canvas_get_raw_colors_at(canvas.get(), column, row, &foreground, &background);
         const std::uint8_t back = background >= 0 ? PcColourOfAnsi(background) : 0;
         // A blank cell has no foreground of its own.
         const std::uint8_t fore = foreground >= 0 ? PcColourOfAnsi(foreground) : back;
-        CellAt(grid, mixed[i] % kTextColumns, mixed[i] / kTextColumns) =
-            TerminalCell{static_cast<char32_t>(chafa_canvas_get_char_at(canvas.get(), column, row)), fore, back};
+        matched[i] = TerminalCell{static_cast<char32_t>(chafa_canvas_get_char_at(canvas.get(), column, row)), fore, back};
     }
+    for (int row = 0; row < kTextRows; ++row)
+        for (int column = 0; column < kTextColumns; ++column)
+            if (const int index = cellIndex[static_cast<std::size_t>(row * kTextColumns + column)]; index >= 0)
+                CellAt(grid, column, row) = matched[static_cast<std::size_t>(index)];
 }
 
 // The colour most pixels of the cells under the text have, apart from the
