@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "platform/terminal/pc_scan_codes.h"
+#include "platform/pc_scan_codes.h"
 
 namespace duvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/key_decoder.h"
-#include "platform/terminal/pc_scan_codes.h"
+#include "platform/pc_scan_codes.h"
 
 namespace duvo {
 namespace {
