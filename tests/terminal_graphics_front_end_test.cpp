@@ -57,7 +57,12 @@ TEST(TerminalGraphics, KittyAnswerGivesAPictureAndKeysTypedMeanwhileArriveInOrde
     pty.Type("a\x1b_Gi=31;OK\x1b\\b\x1b[?62;c\x1b[A");
     frontEnd.Present(GraphicsScreen());
     const std::string shown = pty.Output();
-    EXPECT_TRUE(shown.starts_with(std::string(kQueryStart))) << "asked first";
+    // The mosaic goes out at once; the question follows it, and the picture
+    // the answer.
+    const std::size_t asked = shown.find(kQueryStart);
+    ASSERT_NE(asked, std::string::npos) << "asked";
+    EXPECT_GT(asked, 0u) << "the mosaic is shown before the terminal is asked";
+    EXPECT_GT(shown.find(kKittyImage), asked) << "the picture comes after the answer";
     EXPECT_FALSE(Contains(shown, "\x1b[16t")) << "the pixel size is known, so not asked";
     EXPECT_TRUE(Contains(shown, kKittyImage));
     EXPECT_TRUE(Contains(shown, ",c=80,r=25,C=1,"));

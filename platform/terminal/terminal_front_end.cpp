@@ -48,9 +48,26 @@ void TerminalFrontEnd::Start() {
 void TerminalFrontEnd::Present(const PcDisplay& display) {
     if (closed_) return;
     Start();
+    if (display.mode == DisplayMode::Graphics && !graphicsMethod_) {
+        // The first graphics screen goes out at once as the mosaic, which
+        // every terminal shows; only then is the terminal asked whether it
+        // can show pixels. Over a slow link the answer takes a round trip,
+        // and the picture then simply covers the mosaic.
+        graphicsMethod_ = GraphicsMethod::Mosaic;
+        PresentNow(display);
+        ChooseGraphicsMethod();
+        if (picture_) {
+            EnterGraphics();
+            Show();
+        }
+        return;
+    }
+    PresentNow(display);
+}
+
+void TerminalFrontEnd::PresentNow(const PcDisplay& display) {
     const GraphicsFrame* shownFirst = nullptr;
     if (display.mode == DisplayMode::Graphics) {
-        if (!graphicsMethod_) ChooseGraphicsMethod();
         if (graphics_) {
             shownFirst = &*shownFirst_;
         } else {

@@ -70,6 +70,8 @@ private:
 
     void Start();
     void ChooseGraphicsMethod();
+    // Paints `display` with the graphics method already chosen.
+    void PresentNow(const PcDisplay& display);
     void EnterGraphics();
     void LeaveGraphics();
     void Show();
