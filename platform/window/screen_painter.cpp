@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/window/sharp_scale.h"
 #include "platform/window/window_geometry.h"
@@ -14,13 +15,6 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Our pixels are SDL's RGB888; wrapping them costs no copy.
-SurfacePtr WrapImage(RgbImage& image) {
-    return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width_px, image.height_px, 32,
-                                                         image.width_px * int{sizeof(RgbPixel)},
-                                                         SDL_PIXELFORMAT_RGB888));
-}
-
 }  // namespace
 
 bool PaintScreen(const RgbImage& screen, SDL_Surface& target) {
@@ -28,20 +22,27 @@ bool PaintScreen(const RgbImage& screen, SDL_Surface& target) {
     const PixelRect viewport = LetterboxViewport({target.w, target.h});
     if (viewport.width_px == 0 || viewport.height_px == 0) return true;
 
-    RgbImage prescaled = Prescale(screen, PrescaleFactorsFor({screen.width_px, screen.height_px},
-                                                             {viewport.width_px, viewport.height_px}));
-    const SurfacePtr source = WrapImage(prescaled);
-    if (!source) return false;
-    SDL_Rect destination{viewport.x_px, viewport.y_px, viewport.width_px, viewport.height_px};
-    if (target.format->format == SDL_PIXELFORMAT_RGB888)
-        return SDL_SoftStretchLinear(source.get(), nullptr, &target, &destination) == 0;
-
-    // The linear stretch works only between surfaces of one 32-bit format;
-    // a window in any other format gets the stretched picture converted.
-    const SurfacePtr stage(
-        SDL_CreateRGBSurfaceWithFormat(0, viewport.width_px, viewport.height_px, 32, SDL_PIXELFORMAT_RGB888));
-    return stage && SDL_SoftStretchLinear(source.get(), nullptr, stage.get(), nullptr) == 0 &&
-           SDL_BlitSurface(stage.get(), nullptr, &target, &destination) == 0;
+    const SharpBilinearScaler scaler({screen.width_px, screen.height_px}, {viewport.width_px, viewport.height_px});
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return false;
+    // Rows are scaled straight into the surface when it is in our own pixel
+    // layout, as window surfaces normally are; any other layout gets each
+    // row converted.
+    const bool sameLayout = target.format->format == SDL_PIXELFORMAT_RGB888;
+    std::vector<RgbPixel> converted(sameLayout ? 0 : static_cast<std::size_t>(viewport.width_px));
+    for (int y = 0; y < viewport.height_px; ++y) {
+        auto* const row = static_cast<std::uint8_t*>(target.pixels) +
+                          static_cast<std::size_t>(viewport.y_px + y) * static_cast<std::size_t>(target.pitch);
+        if (sameLayout) {
+            scaler.ScaleRow(screen, y, reinterpret_cast<RgbPixel*>(row) + viewport.x_px);
+            continue;
+        }
+        scaler.ScaleRow(screen, y, converted.data());
+        SDL_ConvertPixels(viewport.width_px, 1, SDL_PIXELFORMAT_RGB888, converted.data(),
+                          viewport.width_px * int{sizeof(RgbPixel)}, target.format->format,
+                          row + static_cast<std::size_t>(viewport.x_px) * target.format->BytesPerPixel, target.pitch);
+    }
+    if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
+    return true;
 }
 
 RgbImage ReadSurface(SDL_Surface& surface) {

@@ -2,8 +2,8 @@
 
 // Puts the 640x400 picture on an SDL surface, the window's or any other:
 // black bars round the 4:3 viewport (window_geometry.h), the picture scaled
-// into it the sharp-bilinear way (sharp_scale.h), the final linear step done
-// by SDL_SoftStretchLinear, so no GPU renderer is needed.
+// into it the sharp-bilinear way (sharp_scale.h), all on the CPU, so no GPU
+// renderer is needed.
 
 #include <SDL.h>
 

@@ -65,19 +65,43 @@ TEST(SharpScale, FactorsAreTheWholePartOfTheScaleAndAtLeastOne) {
     }
 }
 
-TEST(SharpScale, PrescaleRepeatsEachPixelAsABlock) {
+RgbImage Scaled(const RgbImage& source, PixelSize target) {
+    const SharpBilinearScaler scaler({source.width_px, source.height_px}, target);
+    RgbImage scaled(target.width_px, target.height_px);
+    for (int y = 0; y < target.height_px; ++y) scaler.ScaleRow(source, y, &scaled.At(0, y));
+    return scaled;
+}
+
+TEST(SharpScale, AWholeFactorRepeatsEachPixelAsABlock) {
     RgbImage source(2, 2);
     source.At(0, 0) = 0x112233;
     source.At(1, 0) = 0x445566;
     source.At(0, 1) = 0x778899;
     source.At(1, 1) = 0xAABBCC;
 
-    const RgbImage scaled = Prescale(source, {3, 2});
-    ASSERT_EQ(scaled.width_px, 6);
-    ASSERT_EQ(scaled.height_px, 4);
+    const RgbImage scaled = Scaled(source, {6, 4});
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(scaled.At(x, y), source.At(x / 3, y / 2)) << x << "," << y;
-    EXPECT_EQ(Prescale(source, {1, 1}), source);
+    EXPECT_EQ(Scaled(source, {2, 2}), source);
+}
+
+TEST(SharpScale, TheRemainingStepBlendsOnlyWhereTwoPixelsMeet) {
+    // Four rows to nine: enlarged twice to eight, then filtered to nine. Each
+    // source row keeps at least one exact row; only the rows whose centre
+    // falls between two enlarged blocks of different rows blend.
+    RgbImage source(1, 4);
+    source.At(0, 0) = 0x000000;
+    source.At(0, 1) = 0xFFFFFF;
+    source.At(0, 2) = 0x000000;
+    source.At(0, 3) = 0xFFFFFF;
+    const RgbImage scaled = Scaled(source, {1, 9});
+    const char expected[] = "kkgwgkgww";  // k black, w white, g a grey blend
+    for (int y = 0; y < 9; ++y) {
+        const RgbPixel p = scaled.At(0, y);
+        const char shown = p == 0x000000 ? 'k' : p == 0xFFFFFF ? 'w' : 'g';
+        EXPECT_EQ(shown, expected[y]) << "row " << y << " is " << std::hex << p;
+        EXPECT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == (p >> 16)) << "row " << y << " not grey";
+    }
 }
 
 }  // namespace
