@@ -134,8 +134,9 @@ void TextConsole::FillCellRect(int left, int top, int right, int bottom, std::ui
             for (int column = left; column <= right; ++column) display_.Cell(column, row) = TextCell{character, attribute_};
         return;
     }
+    const int width_px = (right - left + 1) * kGraphicsCell_px;
     for (int y = top * kGraphicsCell_px; y < (bottom + 1) * kGraphicsCell_px; ++y)
-        for (int x = left * kGraphicsCell_px; x < (right + 1) * kGraphicsCell_px; ++x) display_.Pixel(x, y) = color;
+        std::fill_n(&display_.Pixel(left * kGraphicsCell_px, y), width_px, color);
 }
 
 void TextConsole::AdvanceRow() {
