@@ -1,7 +1,8 @@
 #pragma once
 
-// The numeric fields of a DayRecord as a table, for tools that handle every
-// field the same way: listing, exporting, importing and checking a day.
+// The numeric fields of a DayRecord as a table, for code that handles every
+// field the same way: the record screen's labels, and listing, exporting,
+// importing and checking a day.
 //
 // The table is in file order and names each field as the code does. The
 // date (offset 0, a length byte and 8 characters) is not a number and is

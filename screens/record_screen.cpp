@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/day_fields.h"
 #include "screens/pc_colours.h"
 
 namespace duvo {
@@ -49,34 +50,35 @@ void WriteLegendRow(TextConsole& console, int row, std::string_view key, std::st
 }
 
 // The record's three groups, headings and numbers, in the order they are
-// written. The file keeps the two transfer counts before the two kilobyte
-// totals, while the screen interleaves them.
+// written. A number's label is the one the field table gives it, so the
+// screen and the tools name a field alike. The file keeps the two transfer
+// counts before the two kilobyte totals, while the screen interleaves them.
 struct RecordRow {
     int column;
     int row;
-    std::string_view label;
-    std::int32_t (*value)(const DayRecord&);  // null for a heading
+    std::string_view heading;    // a row with no value
+    std::string_view fieldName;  // else the field it shows
 };
 
 constexpr RecordRow kRecordRows[] = {
-    {1, 6, "Number of Users @", nullptr},
-    {1, 8, "300  bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users300; }},
-    {1, 9, "1200 bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users1200; }},
-    {1, 10, "2400 bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users2400; }},
-    {1, 11, "9600 bps --> ", [](const DayRecord& r) -> std::int32_t { return r.users9600; }},
-    {1, 12, "Other    --> ", [](const DayRecord& r) -> std::int32_t { return r.usersOther; }},
-    {30, 6, "Statistical Data", nullptr},
-    {30, 8, "Percent Activity --> ", [](const DayRecord& r) -> std::int32_t { return r.percentActivity; }},
-    {30, 9, "Tot Number Calls --> ", [](const DayRecord& r) -> std::int32_t { return r.totalCalls; }},
-    {30, 10, "Number New Users --> ", [](const DayRecord& r) -> std::int32_t { return r.newUsers; }},
-    {30, 11, "Number Pub Posts --> ", [](const DayRecord& r) -> std::int32_t { return r.publicPosts; }},
-    {30, 12, "Number Pri Posts --> ", [](const DayRecord& r) -> std::int32_t { return r.privatePosts; }},
-    {30, 13, "# Notes to Sysop --> ", [](const DayRecord& r) -> std::int32_t { return r.sysopNotes; }},
-    {1, 15, "File Information", nullptr},
-    {1, 17, "# Uploads    --> ", [](const DayRecord& r) -> std::int32_t { return r.uploads; }},
-    {1, 18, "K Uploads    --> ", [](const DayRecord& r) -> std::int32_t { return r.kbUploaded; }},
-    {1, 19, "# Downloads  --> ", [](const DayRecord& r) -> std::int32_t { return r.downloads; }},
-    {1, 20, "K Downloads  --> ", [](const DayRecord& r) -> std::int32_t { return r.kbDownloaded; }},
+    {1, 6, "Number of Users @", {}},
+    {1, 8, {}, "users300"},
+    {1, 9, {}, "users1200"},
+    {1, 10, {}, "users2400"},
+    {1, 11, {}, "users9600"},
+    {1, 12, {}, "usersOther"},
+    {30, 6, "Statistical Data", {}},
+    {30, 8, {}, "percentActivity"},
+    {30, 9, {}, "totalCalls"},
+    {30, 10, {}, "newUsers"},
+    {30, 11, {}, "publicPosts"},
+    {30, 12, {}, "privatePosts"},
+    {30, 13, {}, "sysopNotes"},
+    {1, 15, "File Information", {}},
+    {1, 17, {}, "uploads"},
+    {1, 18, {}, "kbUploaded"},
+    {1, 19, {}, "downloads"},
+    {1, 20, {}, "kbDownloaded"},
 };
 
 }  // namespace
@@ -95,10 +97,12 @@ void DrawRecordScreen(TextConsole& console, const DayRecord& record, const Reade
     WriteTextRow(console, 1, 4, kBlue, "Date  --> ", kRed, record.Date());
 
     for (const RecordRow& row : kRecordRows) {
-        if (row.value == nullptr) {
-            WriteHeading(console, row.column, row.row, kBrown, row.label);
+        if (row.fieldName.empty()) {
+            WriteHeading(console, row.column, row.row, kBrown, row.heading);
         } else {
-            WriteNumberRow(console, row.column, row.row, kMagenta, row.label, row.value(record));
+            const DayField& field = *FindDayField(row.fieldName);
+            WriteNumberRow(console, row.column, row.row, kMagenta, field.screenLabel,
+                           static_cast<std::int32_t>(FieldValue(record, field)));
         }
     }
 
