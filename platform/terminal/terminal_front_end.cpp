@@ -67,9 +67,13 @@ void TerminalFrontEnd::Present(const PcDisplay& display) {
 
 void TerminalFrontEnd::PresentNow(const PcDisplay& display) {
     const GraphicsFrame* shownFirst = nullptr;
+    // The console presents before every read, so a graphics screen often
+    // comes again unchanged; its cells (the costly mosaic) stay as they are.
+    bool samePicture = false;
     if (display.mode == DisplayMode::Graphics) {
         if (graphics_) {
             shownFirst = &*shownFirst_;
+            samePicture = graphics_->frame == display.frame && graphics_->drawnTexts == display.drawnTexts;
         } else {
             EnterGraphics();
             shownFirst_ = display.frame;
@@ -80,7 +84,7 @@ void TerminalFrontEnd::PresentNow(const PcDisplay& display) {
     }
     const MosaicSymbols symbols =
         DrawsSextants(environment_) ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
-    cells_ = RenderTerminalCells(display, shownFirst, symbols);
+    if (!samePicture || !cells_) cells_ = RenderTerminalCells(display, shownFirst, symbols);
     cursorColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
     cursorRow_ = std::clamp(display.cursorRow, 0, kTextRows - 1);
     Show();
