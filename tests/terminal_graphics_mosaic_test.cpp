@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "platform/fonts/default_font.h"
 #include "platform/headless_front_end.h"
 #include "platform/terminal/cell_renderer.h"
+#include "platform/terminal/cell_shapes.h"
+#include "platform/terminal/chafa_cells.h"
 #include "platform/terminal/console_characters.h"
 #include "platform/terminal/mosaic.h"
 #include "platform/terminal/mosaic_texts.h"
@@ -183,6 +187,84 @@ TEST(TerminalMosaic, EchoShowsAsCharactersAndATextItWouldCoverMoves) {
     VtermScreen titleScreen;
     Paint(titleScreen, title[2], &title[0]);
     EXPECT_EQ(titleScreen.RowText(7).find("xy"), std::string::npos);
+}
+
+// The pixels a mosaic cell shows, or nothing for a character that is not a
+// block, quadrant or blank.
+std::optional<CellPixels> PixelsShown(const TerminalCell& cell) {
+    const std::optional<std::uint64_t> shape = ShapeOfCharacter(cell.glyph);
+    if (!shape) return std::nullopt;
+    CellPixels pixels;
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (*shape >> i) & 1 ? cell.foreground : cell.background;
+    return pixels;
+}
+
+TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterChafaFinds) {
+    // The shapes the block and quadrant characters draw, made here from rows,
+    // columns and quadrants of the cell, in colour pairs of either order:
+    // the shortcut must give the very cell chafa's search gives.
+    using Pixels = std::function<bool(int x, int y)>;
+    std::vector<Pixels> shapes;
+    for (int k = 1; k < 8; ++k) {
+        shapes.push_back([k](int, int y) { return y >= 8 - k; });  // lower k eighths
+        shapes.push_back([k](int x, int) { return x < k; });       // left k eighths
+    }
+    shapes.push_back([](int, int y) { return y < 1; });  // upper eighth
+    shapes.push_back([](int x, int) { return x >= 7; });  // right eighth
+    shapes.push_back([](int, int y) { return y < 4; });  // upper half
+    shapes.push_back([](int x, int) { return x >= 4; });  // right half
+    for (int quadrants = 1; quadrants < 15; ++quadrants) {
+        if (quadrants == 3 || quadrants == 12 || quadrants == 5 || quadrants == 10) continue;  // halves
+        shapes.push_back([quadrants](int x, int y) { return (quadrants >> ((y / 4) * 2 + x / 4)) & 1; });
+    }
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> colours = {{4, 0}, {0, 4}, {15, 1}, {8, 7}};
+    std::vector<CellPixels> cells;
+    for (const Pixels& inFront : shapes) {
+        for (const auto& [front, back] : colours) {
+            CellPixels pixels;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) pixels[static_cast<std::size_t>(y * 8 + x)] = inFront(x, y) ? front : back;
+            cells.push_back(pixels);
+        }
+    }
+    const std::vector<TerminalCell> searched = NearestCells(cells, MosaicSymbols::BlocksAndQuadrants);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::optional<TerminalCell> shortcut = ExactShape(cells[i]);
+        ASSERT_TRUE(shortcut) << "shape " << i / colours.size();
+        EXPECT_EQ(*shortcut, searched[i]) << "shape " << i / colours.size() << ", colours " << i % colours.size();
+        EXPECT_EQ(PixelsShown(*shortcut), cells[i]) << "shape " << i / colours.size();
+    }
+
+    // What is not such a shape is left to the search.
+    CellPixels diagonal{}, threeColours{}, oneColour{};
+    for (int k = 0; k < 8; ++k) diagonal[static_cast<std::size_t>(k * 9)] = 5;
+    threeColours[0] = 4;
+    threeColours[63] = 5;
+    for (const CellPixels& cell : {diagonal, threeColours, oneColour}) EXPECT_FALSE(ExactShape(cell));
+}
+
+TEST(MosaicCells, TheMosaicShowsWhatChafaAloneWouldShowForEachCell) {
+    // The title and the chart without their texts (so nothing is erased or
+    // written over): each cell must show the same pixels as chafa's search
+    // of that cell on its own, whether the shortcut or the packed search
+    // matched it.
+    for (const char* screen : {"title", "chart"}) {
+        PcDisplay display = std::string_view(screen) == "title" ? TitleFrames("\n")[0] : ChartFrames("\n")[0];
+        display.drawnTexts.clear();
+        const TerminalGrid mosaic = RenderTerminalCells(display, nullptr, MosaicSymbols::BlocksAndQuadrants);
+        int searched = 0;
+        for (int row = 0; row < kTextRows; ++row) {
+            for (int column = 0; column < kTextColumns; ++column) {
+                const CellPixels pixels = PixelsOfCell(display.frame, column, row);
+                const TerminalCell alone = NearestCells({pixels}, MosaicSymbols::BlocksAndQuadrants)[0];
+                ASSERT_TRUE(PixelsShown(alone)) << screen << " " << column << "," << row;
+                EXPECT_EQ(PixelsShown(CellAt(mosaic, column, row)), PixelsShown(alone))
+                    << screen << " " << column << "," << row;
+                searched += !SolidColour(display.frame, column, row) && !ExactShape(pixels);
+            }
+        }
+        EXPECT_GT(searched, 0) << screen << ": the packed search was not used";
+    }
 }
 
 TEST(ConsoleCharacters, TwoColourGlyphCellsReadBackAsTheirCharacter) {

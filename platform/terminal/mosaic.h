@@ -5,8 +5,10 @@
 //
 // Each 8x8-pixel block of the 640x200 frame becomes one of the 80x25 cells:
 // a block or quadrant character (sextants too, with MosaicSymbols::Sextants)
-// with a foreground and a background of the 16 PC colours, chosen by chafa
-// as the nearest match for the block's pixels. Then, on top:
+// with a foreground and a background of the 16 PC colours: a blank for a
+// block of one colour, the exact character for a block shaped like one
+// (cell_shapes.h), and otherwise chafa's nearest match for the block's
+// pixels (chafa_cells.h). Then, on top:
 //   - cells the console drew a character into since `shownFirst` (the line
 //     editor's echo) show that character (see console_characters.h);
 //   - the frame's OutTextXY texts are written as characters where

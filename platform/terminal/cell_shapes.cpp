@@ -1,0 +1,134 @@
+#include "platform/terminal/cell_shapes.h"
+
+#include <cstring>
+
+namespace duvo {
+namespace {
+
+// A shape is the pixels a character's foreground covers: bit y * 8 + x.
+using Shape = std::uint64_t;
+
+constexpr Shape Rows(int top, int bottom) {  // rows top..bottom-1
+    Shape shape = 0;
+    for (int y = top; y < bottom; ++y) shape |= Shape{0xFF} << (8 * y);
+    return shape;
+}
+
+constexpr Shape Columns(int left, int right) {  // columns left..right-1
+    Shape shape = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = left; x < right; ++x) shape |= Shape{1} << (8 * y + x);
+    return shape;
+}
+
+constexpr Shape kTopLeft = Rows(0, 4) & Columns(0, 4);
+constexpr Shape kTopRight = Rows(0, 4) & Columns(4, 8);
+constexpr Shape kBottomLeft = Rows(4, 8) & Columns(0, 4);
+constexpr Shape kBottomRight = Rows(4, 8) & Columns(4, 8);
+
+struct ShapedCharacter {
+    char32_t character;
+    Shape shape;
+};
+
+// The block elements of U+2580-U+259F that a mosaic in blocks and quadrants
+// uses (the shades are not shapes). Of the halves, which can be drawn either
+// way round, the first listed is the one chafa's search settles on.
+constexpr std::array<ShapedCharacter, 28> kShapedCharacters{{
+    {U'\u2580', Rows(0, 4)},
+    {U'\u2590', Columns(4, 8)},
+    {U'\u259E', kTopRight | kBottomLeft},
+    {U'\u2581', Rows(7, 8)},
+    {U'\u2582', Rows(6, 8)},
+    {U'\u2583', Rows(5, 8)},
+    {U'\u2584', Rows(4, 8)},
+    {U'\u2585', Rows(3, 8)},
+    {U'\u2586', Rows(2, 8)},
+    {U'\u2587', Rows(1, 8)},
+    {U'\u2589', Columns(0, 7)},
+    {U'\u258A', Columns(0, 6)},
+    {U'\u258B', Columns(0, 5)},
+    {U'\u258C', Columns(0, 4)},
+    {U'\u258D', Columns(0, 3)},
+    {U'\u258E', Columns(0, 2)},
+    {U'\u258F', Columns(0, 1)},
+    {U'\u2594', Rows(0, 1)},
+    {U'\u2595', Columns(7, 8)},
+    {U'\u2596', kBottomLeft},
+    {U'\u2597', kBottomRight},
+    {U'\u2598', kTopLeft},
+    {U'\u2599', kTopLeft | kBottomLeft | kBottomRight},
+    {U'\u259A', kTopLeft | kBottomRight},
+    {U'\u259B', kTopLeft | kTopRight | kBottomLeft},
+    {U'\u259C', kTopLeft | kTopRight | kBottomRight},
+    {U'\u259D', kTopRight},
+    {U'\u259F', kTopRight | kBottomLeft | kBottomRight},
+}};
+
+}  // namespace
+
+CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row) {
+    CellPixels pixels;
+    for (int y = 0; y < kGraphicsCell_px; ++y)
+        for (int x = 0; x < kGraphicsCell_px; ++x)
+            pixels[static_cast<std::size_t>(y * kGraphicsCell_px + x)] = static_cast<std::uint8_t>(
+                frame[static_cast<std::size_t>((row * kGraphicsCell_px + y) * kFrameWidth_px +
+                                               column * kGraphicsCell_px + x)] &
+                0x0F);
+    return pixels;
+}
+
+std::optional<std::uint8_t> SolidColour(const GraphicsFrame& frame, int column, int row) {
+    // Eight pixels at a time: each row of the cell is one 64-bit word.
+    constexpr std::uint64_t kColourBits = 0x0F0F0F0F0F0F0F0F;
+    const std::uint8_t* rowStart =
+        frame.data() + static_cast<std::size_t>(row * kGraphicsCell_px * kFrameWidth_px + column * kGraphicsCell_px);
+    const auto colour = static_cast<std::uint8_t>(rowStart[0] & 0x0F);
+    const std::uint64_t solid = colour * std::uint64_t{0x0101010101010101};
+    for (int y = 0; y < kGraphicsCell_px; ++y, rowStart += kFrameWidth_px) {
+        std::uint64_t pixels;
+        std::memcpy(&pixels, rowStart, sizeof pixels);
+        if ((pixels & kColourBits) != solid) return std::nullopt;
+    }
+    return colour;
+}
+
+std::optional<Shape> ShapeOfCharacter(char32_t character) {
+    if (character == U' ') return Shape{0};
+    if (character == U'\u2588') return ~Shape{0};
+    for (const ShapedCharacter& candidate : kShapedCharacters)
+        if (candidate.character == character) return candidate.shape;
+    return std::nullopt;
+}
+
+std::optional<TerminalCell> ExactShape(const CellPixels& pixels) {
+    const std::uint8_t first = pixels[0];
+    std::uint8_t other = first;
+    Shape otherShape = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] == first) continue;
+        if (other == first) other = pixels[i];
+        if (pixels[i] != other) return std::nullopt;  // a third colour
+        otherShape |= Shape{1} << i;
+    }
+    if (other == first) return std::nullopt;  // one colour: a blank, not a shape
+
+    // Where a character can show the cell both ways round, the colour with
+    // fewer pixels (the line, not what is around it) goes in front, as with
+    // chafa, so runs of such cells share their colours.
+    const int otherCount = __builtin_popcountll(otherShape);
+    std::optional<TerminalCell> found;
+    for (const ShapedCharacter& candidate : kShapedCharacters) {
+        if (candidate.shape == otherShape) {
+            if (otherCount <= 32) return TerminalCell{candidate.character, other, first};
+            found = found.value_or(TerminalCell{candidate.character, other, first});
+        }
+        if (candidate.shape == ~otherShape) {
+            if (otherCount >= 32) return TerminalCell{candidate.character, first, other};
+            found = found.value_or(TerminalCell{candidate.character, first, other});
+        }
+    }
+    return found;
+}
+
+}  // namespace duvo

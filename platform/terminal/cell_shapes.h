@@ -1,0 +1,35 @@
+#pragma once
+
+// The 8x8-pixel cells of the graphics mosaic that need no search: a cell
+// whose pixels are two colours laid out exactly as a block or quadrant
+// character (a half, an eighth row or column, a quadrant) is that character,
+// with no error at all, so it is what a nearest-symbol search would find.
+// The frame's straight one-pixel lines on cell edges and the fills between
+// them are mostly such cells.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/terminal/terminal_cells.h"
+
+namespace duvo {
+
+// A cell's pixels row by row, each a PC colour 0-15.
+using CellPixels = std::array<std::uint8_t, kGraphicsCell_px * kGraphicsCell_px>;
+
+CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row);
+
+// The colour of a cell that has only one, which most cells of a frame are.
+std::optional<std::uint8_t> SolidColour(const GraphicsFrame& frame, int column, int row);
+
+// The character for a two-colour cell of exactly one of the shapes, with
+// the colours as chafa's search gives them (the colour that covers fewer
+// pixels in front); nothing for any other cell.
+std::optional<TerminalCell> ExactShape(const CellPixels& pixels);
+
+// The pixels a character's foreground covers (bit y * 8 + x), for the blank,
+// the full block and the shaped characters.
+std::optional<std::uint64_t> ShapeOfCharacter(char32_t character);
+
+}  // namespace duvo
