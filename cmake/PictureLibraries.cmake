@@ -1,0 +1,54 @@
+# The libraries that make pictures: libpng and zlib (every program), chafa
+# with GLib and PCRE2 for the terminal's cell mosaic, and libsixel.
+#
+# They are linked from their static archives where the system has them. A
+# sysop starts the viewer at every look at the board, often over SSH, and
+# each shared library a program maps costs it about a tenth of a
+# millisecond before main: for the terminal program's six, more than drawing
+# its first screen. The price is that a fix to one of these libraries needs
+# a rebuild (`make`) to reach DuvoRead.
+#
+# Each becomes an interface target: duvo_png, duvo_chafa, duvo_sixel.
+option(DUVOREAD_STATIC_PICTURE_LIBRARIES "Link libpng, zlib, chafa, GLib, PCRE2 and libsixel statically where installed" ON)
+
+find_package(Threads REQUIRED)
+pkg_check_modules(CHAFA REQUIRED IMPORTED_TARGET chafa)
+pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
+
+# Sets `out` to the archives lib<name>.a for `names`, in order, or to nothing
+# if any is missing.
+function(duvo_find_archives out)
+  set(archives "")
+  foreach(name IN LISTS ARGN)
+    find_library(DUVO_ARCHIVE_${name} NAMES lib${name}.a)
+    if(NOT DUVO_ARCHIVE_${name})
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND archives ${DUVO_ARCHIVE_${name}})
+  endforeach()
+  set(${out} ${archives} PARENT_SCOPE)
+endfunction()
+
+# duvo_picture_library(target INCLUDES <dirs> ARCHIVES <names> SHARED <target>)
+function(duvo_picture_library target)
+  cmake_parse_arguments(PICTURE "" "SHARED" "INCLUDES;ARCHIVES;EXTRA" ${ARGN})
+  add_library(${target} INTERFACE)
+  set(archives "")
+  if(DUVOREAD_STATIC_PICTURE_LIBRARIES)
+    duvo_find_archives(archives ${PICTURE_ARCHIVES})
+  endif()
+  if(archives)
+    target_include_directories(${target} SYSTEM INTERFACE ${PICTURE_INCLUDES})
+    target_link_libraries(${target} INTERFACE ${archives} ${PICTURE_EXTRA} m)
+    message(STATUS "${target}: static (${PICTURE_ARCHIVES})")
+  else()
+    target_link_libraries(${target} INTERFACE ${PICTURE_SHARED})
+    message(STATUS "${target}: shared")
+  endif()
+endfunction()
+
+duvo_picture_library(duvo_png INCLUDES ${PNG_INCLUDE_DIRS} ARCHIVES png16 z SHARED PNG::PNG)
+duvo_picture_library(duvo_chafa INCLUDES ${CHAFA_INCLUDE_DIRS} ARCHIVES chafa glib-2.0 pcre2-8
+                     EXTRA Threads::Threads SHARED PkgConfig::CHAFA)
+duvo_picture_library(duvo_sixel INCLUDES ${SIXEL_INCLUDE_DIRS} ARCHIVES sixel SHARED PkgConfig::SIXEL)
