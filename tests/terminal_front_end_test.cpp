@@ -206,5 +206,67 @@ TEST(TerminalFrontEnd, EndingSignalsGiveTheTerminalBackAndStillEndTheProgram) {
     }
 }
 
+// Stopped from outside (kill -TSTP: the keyboard's Ctrl-Z is a key in raw
+// mode), the program gives the terminal back before it stops; continued, it
+// takes its modes again, paints the whole screen anew and goes on reading
+// keys.
+TEST(TerminalFrontEnd, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepaints) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    const termios before = ModesOf(pty.Terminal());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A process group of its own whose parent is in the same session: a
+        // stop is not discarded as it would be in an orphaned group.
+        setpgid(0, 0);
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+        frontEnd.Present(RecordLikeDisplay());
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(1);
+        for (KeyEvent key = frontEnd.NextKey(); !(key == KeyEvent::Character('q')); key = frontEnd.NextKey())
+            if (key == KeyEvent::EndOfInput()) _exit(2);
+        frontEnd.Close();
+        _exit(0);
+    }
+    close(ready[1]);
+    std::string output;
+    pollfd fd{ready[0], POLLIN, 0};
+    while (poll(&fd, 1, 10) == 0) output += pty.Output();
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    output += pty.Output();
+    ASSERT_FALSE(SameModes(ModesOf(pty.Terminal()), before)) << "raw mode was on";
+
+    kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    EXPECT_TRUE(SameModes(ModesOf(pty.Terminal()), before));
+    output += pty.Output();
+    EXPECT_TRUE(output.ends_with("\x1b[0m"));
+
+    kill(child, SIGCONT);
+    std::string repaint;
+    for (int waited_ms = 0; waited_ms < 5000 && repaint.find("Version 1.0") == std::string::npos; waited_ms += 10) {
+        usleep(10000);
+        repaint += pty.Output();
+    }
+    EXPECT_FALSE(SameModes(ModesOf(pty.Terminal()), before)) << "raw mode again";
+    // The repaint alone shows the whole screen.
+    VtermScreen screen;
+    screen.Feed(repaint);
+    EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
+
+    pty.Type("q");
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(SameModes(ModesOf(pty.Terminal()), before));
+}
+
 }  // namespace
 }  // namespace duvo

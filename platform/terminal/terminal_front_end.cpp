@@ -194,7 +194,7 @@ KeyEvent TerminalFrontEnd::NextKey() {
         }
         if (inputEnded_) return KeyEvent::EndOfInput();
 
-        pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->ResizeFd(), POLLIN, 0}};
+        pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->RepaintFd(), POLLIN, 0}};
         // Wait for ever, except while an escape sequence is half read.
         const int timeout_ms = decoder_.Pending() ? KeyDecoder::kEscapeTimeout_ms : -1;
         const int ready = poll(fds, 2, timeout_ms);
@@ -208,9 +208,10 @@ KeyEvent TerminalFrontEnd::NextKey() {
             keys_.insert(keys_.end(), events.begin(), events.end());
             continue;
         }
-        if ((fds[1].revents & POLLIN) && signals_->TakeResize()) {
+        if ((fds[1].revents & POLLIN) && signals_->TakeRepaint()) {
             // Some terminals clear or reflow on resize, and the cell size may
-            // have changed: paint everything.
+            // have changed; after a stop, the shell has used the screen:
+            // paint everything.
             renderer_.Invalidate();
             if (picture_) picture_->Invalidate();
             noticeSize_.reset();

@@ -21,13 +21,16 @@ int gTerminalFd = -1;
 bool gHaveSavedModes = false;
 termios gSavedModes{};
 int gOutputFd = -1;
-int gResizeWriteFd = -1;
+int gRepaintWriteFd = -1;
 // The handlers read the length first; it is zero while the bytes change.
 char gGiveBack[SignalGuard::kMaxGiveBackBytes];
 volatile sig_atomic_t gGiveBackLength = 0;
 
 std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
-struct sigaction gPreviousResize{};
+constexpr std::array kRepaintSignals = {SIGWINCH, SIGCONT};
+std::array<struct sigaction, kRepaintSignals.size()> gPreviousRepaint{};
+struct sigaction gPreviousStop {};
+bool gStopInstalled = false;
 
 // Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
 void RestoreAndReraise(int signalNumber) {
@@ -45,11 +48,46 @@ void RestoreAndReraise(int signalNumber) {
     raise(signalNumber);
 }
 
-void WakeOnResize(int) {
+void WakeToRepaint(int) {
     const int savedErrno = errno;
     const char byte = 1;
-    const ssize_t ignored = write(gResizeWriteFd, &byte, 1);
+    const ssize_t ignored = write(gRepaintWriteFd, &byte, 1);
     (void)ignored;
+    errno = savedErrno;
+}
+
+// Gives the terminal back, stops, and once continued takes it again. The
+// SIGCONT that continues the program asks for the repaint. Only
+// async-signal-safe calls: tcgetattr, tcsetattr, write, sigaction,
+// sigprocmask, raise.
+void StopAndResume(int) {
+    const int savedErrno = errno;
+    termios ownModes{};
+    const bool haveOwnModes = gHaveSavedModes && tcgetattr(gTerminalFd, &ownModes) == 0;
+    if (gHaveSavedModes) tcsetattr(gTerminalFd, TCSANOW, &gSavedModes);
+    if (gOutputFd >= 0 && gGiveBackLength > 0) {
+        const ssize_t ignored = write(gOutputFd, gGiveBack, static_cast<std::size_t>(gGiveBackLength));
+        (void)ignored;
+    }
+
+    // Stop now, by the default action: SIGTSTP is blocked while its handler
+    // runs, so unblock it for the raise.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+
+    // Continued.
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    action.sa_handler = StopAndResume;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+    if (haveOwnModes) tcsetattr(gTerminalFd, TCSANOW, &ownModes);
     errno = savedErrno;
 }
 
@@ -68,8 +106,8 @@ void Install(int signalNumber, void (*handler)(int), struct sigaction& previous,
 SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        resizeReadFd_ = fds[0];
-        gResizeWriteFd = fds[1];
+        repaintReadFd_ = fds[0];
+        gRepaintWriteFd = fds[1];
     }
     gTerminalFd = terminalFd;
     gHaveSavedModes = saved != nullptr;
@@ -78,17 +116,29 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
     SetGiveBackBytes(kResetAttributes);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
         Install(kEndingSignals[i], RestoreAndReraise, gPreviousEnding[i], true);
-    if (gResizeWriteFd >= 0) Install(SIGWINCH, WakeOnResize, gPreviousResize, false);
+    if (gRepaintWriteFd >= 0) {
+        for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)
+            Install(kRepaintSignals[i], WakeToRepaint, gPreviousRepaint[i], false);
+    }
+    // Only a terminal in modes of the program's own needs giving back before
+    // a stop.
+    if (saved) {
+        Install(SIGTSTP, StopAndResume, gPreviousStop, true);
+        gStopInstalled = true;
+    }
 }
 
 SignalGuard::~SignalGuard() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
-    if (gResizeWriteFd >= 0) {
-        sigaction(SIGWINCH, &gPreviousResize, nullptr);
-        close(gResizeWriteFd);
-        close(resizeReadFd_);
+    if (gStopInstalled) sigaction(SIGTSTP, &gPreviousStop, nullptr);
+    gStopInstalled = false;
+    if (gRepaintWriteFd >= 0) {
+        for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)
+            sigaction(kRepaintSignals[i], &gPreviousRepaint[i], nullptr);
+        close(gRepaintWriteFd);
+        close(repaintReadFd_);
     }
-    gResizeWriteFd = -1;
+    gRepaintWriteFd = -1;
     gGiveBackLength = 0;
     gHaveSavedModes = false;
     gTerminalFd = -1;
@@ -102,11 +152,11 @@ void SignalGuard::SetGiveBackBytes(std::string_view bytes) {
     gGiveBackLength = static_cast<sig_atomic_t>(length);
 }
 
-bool SignalGuard::TakeResize() {
-    bool resized = false;
+bool SignalGuard::TakeRepaint() {
+    bool asked = false;
     char buffer[64];
-    while (resizeReadFd_ >= 0 && read(resizeReadFd_, buffer, sizeof buffer) > 0) resized = true;
-    return resized;
+    while (repaintReadFd_ >= 0 && read(repaintReadFd_, buffer, sizeof buffer) > 0) asked = true;
+    return asked;
 }
 
 }  // namespace duvo

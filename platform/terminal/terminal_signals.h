@@ -9,8 +9,14 @@
 // signal, so the parent still sees what ended it. A signal that was
 // ignored when the guard was set up stays ignored.
 //
-// SIGWINCH wakes the key wait: the handler writes to a pipe that the front
-// end polls beside its input.
+// SIGTSTP from outside (`kill -TSTP`; the keyboard's Ctrl-Z is a key in raw
+// mode) gives the terminal back in the same way and then stops the program;
+// when it is continued, it takes the modes it had again.
+//
+// SIGWINCH and SIGCONT wake the key wait to paint the screen anew (after a
+// resize, or after whatever the shell showed while the program was
+// stopped): the handlers write to a pipe that the front end polls beside its
+// input.
 //
 // The handlers use process-wide state, so one guard exists at a time.
 
@@ -29,11 +35,12 @@ public:
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
 
-    // Readable after a SIGWINCH.
-    int ResizeFd() const { return resizeReadFd_; }
+    // Readable after a SIGWINCH or SIGCONT.
+    int RepaintFd() const { return repaintReadFd_; }
 
-    // True if a SIGWINCH came since the last call; empties the pipe.
-    bool TakeResize();
+    // True if a SIGWINCH or SIGCONT came since the last call; empties the
+    // pipe.
+    bool TakeRepaint();
 
     // What the handlers write to the output before the program ends; at most
     // kMaxGiveBackBytes, longer is cut.
@@ -41,7 +48,7 @@ public:
     void SetGiveBackBytes(std::string_view bytes);
 
 private:
-    int resizeReadFd_ = -1;
+    int repaintReadFd_ = -1;
 };
 
 }  // namespace duvo
