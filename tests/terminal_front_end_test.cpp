@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,39 @@ TEST(TerminalFrontEnd, PipedInputIsReadAsKeysAndOutputStillPainted) {
     EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
 }
 
+// Forks a child that shows `display` through a front end on `pty` and then
+// runs `then` on it; returns the child once it has shown the display (or -1),
+// with what the pty showed so far in `output`. The child is in a process group
+// of its own whose parent is in the same session, so a stop sent to it is
+// not discarded as in an orphaned group, and it leaves no core file.
+pid_t ShowInChild(Pty& pty, const PcDisplay& display, std::string& output,
+                  const std::function<void(TerminalFrontEnd&)>& then) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+        frontEnd.Present(display);
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(1);
+        then(frontEnd);
+        _exit(0);
+    }
+    close(ready[1]);
+    // Keep the pty drained while waiting, so the child's painting never
+    // blocks on a full buffer.
+    pollfd fd{ready[0], POLLIN, 0};
+    while (child > 0 && poll(&fd, 1, 10) == 0) output += pty.Output();
+    char byte = 0;
+    const bool shown = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    output += pty.Output();
+    return shown ? child : -1;
+}
+
 // A child process shows a picture on the pty and is then ended by a signal:
 // the terminal must be back in its old modes and the child must have died of
 // that very signal.
@@ -169,28 +203,11 @@ TEST(TerminalFrontEnd, EndingSignalsGiveTheTerminalBackAndStillEndTheProgram) {
         Pty pty;
         ASSERT_TRUE(pty.Ok());
         const termios before = ModesOf(pty.Terminal());
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
-            frontEnd.Present(PcDisplay{});
-            const char byte = 1;
-            if (write(ready[1], &byte, 1) != 1) _exit(1);
-            for (;;) pause();
-        }
-        close(ready[1]);
-        char byte = 0;
         std::string output;
-        // Keep the pty drained while waiting, so the child's painting never
-        // blocks on a full buffer.
-        pollfd fd{ready[0], POLLIN, 0};
-        while (poll(&fd, 1, 10) == 0) output += pty.Output();
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        const pid_t child = ShowInChild(pty, PcDisplay{}, output, [](TerminalFrontEnd&) {
+            for (;;) pause();
+        });
+        ASSERT_GT(child, 0);
         EXPECT_FALSE(SameModes(ModesOf(pty.Terminal()), before)) << "raw mode was on";
 
         kill(child, signalNumber);
@@ -214,31 +231,13 @@ TEST(TerminalFrontEnd, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepai
     Pty pty;
     ASSERT_TRUE(pty.Ok());
     const termios before = ModesOf(pty.Terminal());
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A process group of its own whose parent is in the same session: a
-        // stop is not discarded as it would be in an orphaned group.
-        setpgid(0, 0);
-        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
-        frontEnd.Present(RecordLikeDisplay());
-        const char byte = 1;
-        if (write(ready[1], &byte, 1) != 1) _exit(1);
+    std::string output;
+    const pid_t child = ShowInChild(pty, RecordLikeDisplay(), output, [](TerminalFrontEnd& frontEnd) {
         for (KeyEvent key = frontEnd.NextKey(); !(key == KeyEvent::Character('q')); key = frontEnd.NextKey())
             if (key == KeyEvent::EndOfInput()) _exit(2);
         frontEnd.Close();
-        _exit(0);
-    }
-    close(ready[1]);
-    std::string output;
-    pollfd fd{ready[0], POLLIN, 0};
-    while (poll(&fd, 1, 10) == 0) output += pty.Output();
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    output += pty.Output();
+    });
+    ASSERT_GT(child, 0);
     ASSERT_FALSE(SameModes(ModesOf(pty.Terminal()), before)) << "raw mode was on";
 
     kill(child, SIGTSTP);
