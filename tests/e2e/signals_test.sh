@@ -5,7 +5,8 @@
 # and the chart. Each must give the terminal back (the `stty -g` modes as
 # they were before the run, colours reset) and still end the program by that
 # signal, so the shell sees what ended it. Ctrl-Z, which arrives as a byte in
-# raw mode, is a key as on a PC and suspends nothing.
+# raw mode, is a key as on a PC and suspends nothing; a SIGTSTP from outside
+# gives the terminal back while the program is stopped.
 # Usage: signals_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -142,6 +143,36 @@ if enter_record; then
     tmux_ send-keys -t main x
     wait_until "the end after X" test -s "$board/after"
     [ "$(cat "$board/rc")" = 0 ] || fail "Ctrl-Z then X: exit status $(cat "$board/rc"), expected 0"
+fi
+
+# Stopped from outside (SIGTSTP) on the record screen, the program gives the
+# terminal back first: while it is stopped, the modes are those from before
+# the run. Continued, it takes the terminal again, paints its screen anew
+# over what was shown meanwhile, and the keys still work.
+stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null)" = T ]; }
+start_program
+if enter_record; then
+    pid=$(cat "$board/pid")
+    tty=$(tmux_ display -p -t main '#{pane_tty}')
+    kill -TSTP "$pid"
+    if wait_until "the stop" stopped "$pid"; then
+        [ "$(stty -g -F "$tty")" = "$(cat "$board/before")" ] ||
+            fail "stopped: terminal modes $(stty -g -F "$tty"), expected $(cat "$board/before")"
+        printf '\033[2J\033[Hshown while stopped' > "$tty"
+        wait_until "the text shown while stopped" pane_shows 'shown while stopped'
+        kill -CONT "$pid"
+        wait_until "the repaint after SIGCONT" pane_shows '^DUVO Reader!  Version 1\.0'
+        pane_shows 'shown while stopped' && fail "continued: the screen was not painted anew"
+        day1=$(pane | sed -n 4p)
+        tmux_ send-keys -t main Enter
+        wait_until "the next day after the stop" eval '[ "$(pane | sed -n 4p)" != "$day1" ]'
+    fi
+    kill -CONT "$pid" 2> /dev/null || true
+    tmux_ send-keys -t main x
+    wait_until "the end after the stop" test -s "$board/after"
+    [ "$(cat "$board/rc")" = 0 ] || fail "stop, continue, X: exit status $(cat "$board/rc"), expected 0"
+    [ "$(cat "$board/after")" = "$(cat "$board/before")" ] ||
+        fail "stop, continue, X: terminal modes $(cat "$board/after"), expected $(cat "$board/before")"
 fi
 
 if [ "$failures" -ne 0 ]; then
