@@ -53,11 +53,11 @@ std::uint8_t PcColourOfAnsi(int ansi) {
 
 std::vector<TerminalCell> NearestCells(const std::vector<CellPixels>& cells, MosaicSymbols symbols) {
     if (cells.empty()) return {};
-    // chafa searches every cell of its canvas, so the canvas is no wider than
-    // the cells it is given.
+    // chafa searches every cell of its canvas, so the canvas holds no more
+    // cells than it is given, but for less than a row.
     const int count = static_cast<int>(cells.size());
-    const int columns = std::min(count, kTextColumns);
-    const int rows = (count + columns - 1) / columns;
+    const int rows = (count + kTextColumns - 1) / kTextColumns;
+    const int columns = (count + rows - 1) / rows;
     const int width_px = columns * kGraphicsCell_px;
     const int height_px = rows * kGraphicsCell_px;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_px * height_px * 3), 0);
