@@ -4,6 +4,12 @@ function(duvo_set_options target)
   if(DUVOREAD_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12's optimiser warns about overlapping copies inside std::string's own
+  # code ("text" + string, assigning a literal) that cannot happen: GCC bug
+  # 105329, fixed in GCC 13.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -15,8 +15,9 @@ constexpr int kCharacterCount = 95;
 
 template <typename Entry>
 void Append(std::vector<std::uint8_t>& image, const Entry& entry) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&entry);
-    image.insert(image.end(), bytes, bytes + sizeof entry);
+    const std::size_t at = image.size();
+    image.resize(at + sizeof entry);
+    std::memcpy(image.data() + at, &entry, sizeof entry);
 }
 
 duvo::ImageHeader MakeImageHeader(const std::uint8_t (&magic)[4], std::size_t kindHeader_bytes,
