@@ -10,20 +10,12 @@
 # Usage: hostile_files_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build_dir=$(cd "$1" && pwd)
-program="$build_dir/duvoread"
-[ -x "$program" ] || { echo "FAIL: $program not built"; exit 1; }
+source "$(dirname "$0")/lib.sh" "$@"
 command -v strace > /dev/null || { echo "FAIL: strace not installed"; exit 1; }
 strace -qq -o /dev/null true || { echo "FAIL: strace cannot trace here (ptrace not permitted)"; exit 1; }
 # LeakSanitizer cannot run under ptrace; a sanitized build still checks
 # everything else.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # A day table of that many bytes; what they hold does not matter here.
 write_table() {  # file bytes
@@ -125,8 +117,4 @@ run_case "config in procfs (size 0)" 0 "good_board; ln -sf /proc/self/environ Du
 run_case "table in procfs (size 0)" 0 "good_board; ln -sf /proc/self/environ board/DUVO.DAT" \
     env -i "ASAN_OPTIONS=$ASAN_OPTIONS" "$table"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "hostile files e2e: all checks passed"
+finish "hostile files e2e"

@@ -10,21 +10,8 @@
 # Usage: signals_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build_dir=$(cd "$1" && pwd)
-program="$build_dir/duvoread"
-[ -x "$program" ] || { echo "FAIL: $program not built"; exit 1; }
-command -v tmux > /dev/null || { echo "FAIL: tmux not installed"; exit 1; }
-
-work=$(mktemp -d)
-socket="duvoread-signals-$$-$RANDOM"
-cleanup() {
-    tmux -L "$socket" kill-server 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/lib.sh" "$@"
+need_tmux
 
 board="$work/board"
 mkdir -p "$board/data"
@@ -41,9 +28,6 @@ echo \$? > rc
 stty -g > after
 echo AFTER-RUN
 SH
-
-tmux_() { tmux -L "$socket" "$@"; }
-pane() { tmux_ capture-pane -p -t main; }
 
 wait_until() {  # description command...
     local description=$1
@@ -175,8 +159,4 @@ if enter_record; then
         fail "stop, continue, X: terminal modes $(cat "$board/after"), expected $(cat "$board/before")"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "signals e2e: all checks passed"
+finish "signals e2e"

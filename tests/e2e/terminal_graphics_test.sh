@@ -5,26 +5,10 @@
 # Usage: terminal_graphics_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build_dir=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.sh" "$@"
 source_dir=$(cd "$2" && pwd)
-program="$build_dir/duvoread"
-[ -x "$program" ] || { echo "FAIL: $program not built"; exit 1; }
 [ -f "$build_dir/demo/DuvoRead.Cfg" ] || { echo "FAIL: the demo board is not built"; exit 1; }
-command -v tmux > /dev/null || { echo "FAIL: tmux not installed"; exit 1; }
-
-work=$(mktemp -d)
-socket="duvoread-graphics-$$-$RANDOM"
-cleanup() {
-    tmux -L "$socket" kill-server 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tmux_() { tmux -L "$socket" "$@"; }
-pane() { tmux_ capture-pane -p -t main; }
+need_tmux
 
 # Waits until the pane shows the text (fixed string) on some row.
 wait_for() {  # text what
@@ -88,8 +72,4 @@ tmux_ send-keys -t main x
 for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
 [ "$(cat "$work/rc" 2> /dev/null)" = 0 ] || fail "exit code after X: $(cat "$work/rc" 2> /dev/null)"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "terminal graphics e2e: all checks passed"
+finish "terminal graphics e2e"

@@ -4,21 +4,9 @@
 # Usage: terminal_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build_dir=$(cd "$1" && pwd)
-program="$build_dir/duvoread"
-[ -x "$program" ] || { echo "FAIL: $program not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux not installed"; exit 1; }
+source "$(dirname "$0")/lib.sh" "$@"
+need_tmux
 
-work=$(mktemp -d)
-socket="duvoread-e2e-$$-$RANDOM"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_eq() {  # name actual expected
     if [ "$2" != "$3" ]; then fail "$1: got '$2', expected '$3'"; fi
 }
@@ -50,8 +38,6 @@ stty -g > after
 SH
 }
 
-tmux_() { tmux -L "$socket" "$@"; }
-pane() { tmux_ capture-pane -p -t main; }
 row() { pane | sed -n "$1p"; }
 
 # Waits until the pane shows text matching the pattern (grep -E).
@@ -152,8 +138,4 @@ if ! LC_ALL=C grep -qaE $'^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r$' "
 fi
 pane | grep 'sh run.sh > report' > /dev/null || fail "the screen was cleared although nothing was shown"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "terminal e2e: all checks passed"
+finish "terminal e2e"
