@@ -238,6 +238,50 @@ std::vector<std::string> GraphicsSeeds() {
     return seeds;
 }
 
+ScriptWriter& Op(ScriptWriter& script, MosaicOperation operation) {
+    return script.Byte(static_cast<std::uint8_t>(operation));
+}
+
+std::vector<std::string> MosaicSeeds() {
+    using enum MosaicOperation;
+    std::vector<std::string> seeds;
+    {
+        // The title, with texts at the extremes and in every font.
+        ScriptWriter s;
+        s.Byte(1).Byte(0);
+        for (const int font : {0, 1, 2, 3, 4, 5, -1, INT_MAX})
+            Op(s, AddText).Coordinate(140).Coordinate(60).Coordinate(font).Coordinate(1).Byte(3).Text("Duvo Reader!");
+        Op(s, AddText).Coordinate(INT_MIN).Coordinate(INT_MIN).Coordinate(1).Coordinate(INT_MAX).Byte(255).Text("x");
+        Op(s, AddText).Coordinate(INT_MAX).Coordinate(INT_MAX).Coordinate(3).Coordinate(INT_MIN).Byte(9).Text("y");
+        Op(s, AddText).Coordinate(630).Coordinate(195).Coordinate(0).Coordinate(10).Byte(14).Text("cut at the edge");
+        seeds.push_back(s.Bytes());
+    }
+    {
+        // The chart shown first, then typed over by the console, with sextants.
+        ScriptWriter s;
+        s.Byte(2).Byte(1);
+        Op(s, FirstShown);
+        for (int column = 0; column < 4; ++column)
+            Op(s, WriteCell).Byte(static_cast<std::uint8_t>(column)).Byte(24).Byte('a').Byte(0x0E);
+        Op(s, WriteCell).Byte(5).Byte(24).Byte(0x1B).Byte(0x1F);
+        Op(s, FillBox).Byte(10).Byte(100).Byte(200).Byte(30).Byte(0x25);
+        seeds.push_back(s.Bytes());
+    }
+    {
+        // A black frame with fills, a pattern of pixels and a text on a line.
+        ScriptWriter s;
+        s.Byte(0).Byte(0);
+        Op(s, FillBox).Byte(0).Byte(0).Byte(255).Byte(63).Byte(1);
+        Op(s, FillBox).Byte(40).Byte(3).Byte(9).Byte(5).Byte(4);
+        std::string pattern;
+        for (int i = 0; i < 200; ++i) pattern += static_cast<char>(i % 3 == 0 ? 5 : 0);
+        Op(s, SetPixels).Byte(20).Byte(50).Text(pattern);
+        Op(s, AddText).Coordinate(60).Coordinate(4).Coordinate(0).Coordinate(1).Byte(14).Text("on the edge");
+        seeds.push_back(s.Bytes());
+    }
+    return seeds;
+}
+
 }  // namespace
 }  // namespace duvo::fuzz
 
@@ -253,5 +297,6 @@ int main(int argc, char** argv) {
     WriteSeeds(out / "key_decoder_fuzzer", KeyDecoderSeeds());
     WriteSeeds(out / "console_fuzzer", ConsoleSeeds());
     WriteSeeds(out / "graphics_fuzzer", GraphicsSeeds());
+    WriteSeeds(out / "mosaic_fuzzer", MosaicSeeds());
     return 0;
 }

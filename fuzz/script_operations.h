@@ -64,4 +64,15 @@ enum class GraphicsOperation : std::uint8_t {
     Count,
 };
 
+// After two bytes: the frame to start from (black, title, chart) and the
+// mosaic's symbols (blocks and quadrants, or sextants too).
+enum class MosaicOperation : std::uint8_t {
+    FillBox,     // left / 3, top, width, height % 64, colour % 16: bytes
+    SetPixels,   // x / 3, y: bytes; then a text of pixel values % 16
+    AddText,     // x, y, font, size: coordinates; colour: byte; text
+    WriteCell,   // column, row, character, attribute: bytes
+    FirstShown,  // the frame so far is the one first shown
+    Count,
+};
+
 }  // namespace duvo::fuzz

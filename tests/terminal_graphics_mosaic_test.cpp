@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <set>
@@ -197,6 +198,19 @@ std::optional<CellPixels> PixelsShown(const TerminalCell& cell) {
     CellPixels pixels;
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (*shape >> i) & 1 ? cell.foreground : cell.background;
     return pixels;
+}
+
+TEST(TerminalMosaic, TextsOffTheFrameHoweverFarChangeNothing) {
+    // The kernel records every OutTextXY, at any point an int can hold; the
+    // mosaic must leave the picture as it is for those it cannot show.
+    const PcDisplay title = TitleFrames("\n")[0];
+    PcDisplay withTexts = title;
+    for (const int font : {0, 1, 2, 3})
+        for (const auto& [x, y] : {std::pair{INT_MIN, 60}, std::pair{INT_MAX, 60}, std::pair{140, INT_MIN},
+                                  std::pair{140, INT_MAX}, std::pair{INT_MIN, INT_MIN}})
+            withTexts.drawnTexts.push_back(DrawnText{x, y, font, 10, 3, "far away"});
+    EXPECT_EQ(RenderTerminalCells(withTexts, nullptr, MosaicSymbols::BlocksAndQuadrants),
+              RenderTerminalCells(title, nullptr, MosaicSymbols::BlocksAndQuadrants));
 }
 
 TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterChafaFinds) {

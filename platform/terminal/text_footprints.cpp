@@ -27,29 +27,36 @@ bool HasColourInColumn(const GraphicsFrame& frame, int x, int top, int bottom, s
 }
 
 std::optional<Box> Footprint(const DrawnText& text, const GraphicsFrame& frame) {
-    const int size = std::clamp(text.size, 1, 10);
+    // A text's point may be anywhere from INT_MIN to INT_MAX: the box is
+    // worked out in 64 bits and then cut to the frame.
+    const long long size = std::clamp(text.size, 1, 10);
     const auto colour = static_cast<std::uint8_t>(text.color % 16);
-    const auto length = static_cast<int>(text.text.size());
-    Box box{};
+    const auto length = static_cast<long long>(text.text.size());
+    const long long x = text.x_px, y = text.y_px;
+    long long left = 0, top = 0, right = 0, bottom = 0;
     if (text.font == 0) {
-        box = Box{text.x_px, text.y_px, text.x_px + length * kGraphicsCell_px * size - 1,
-                  text.y_px + kGraphicsCell_px * size - 1};
+        left = x;
+        top = y;
+        right = x + length * kGraphicsCell_px * size - 1;
+        bottom = y + kGraphicsCell_px * size - 1;
     } else {
-        const int height_px = kFontHeight_px[static_cast<std::size_t>(std::clamp(text.font, 0, 4))] * size;
-        box.top = std::max(text.y_px - height_px / 4, 0);
-        box.bottom = std::min(text.y_px + height_px + height_px / 2, kFrameHeight_px - 1);
-        box.left = text.x_px - 2;
-        box.right = box.left;
-        const int gap_px = std::max(kGapAfterText_heights * height_px, kMinGapAfterText_px);
-        for (int x = std::max(box.left, 0); x < kFrameWidth_px && x <= box.right + gap_px; ++x)
-            if (box.top <= box.bottom && HasColourInColumn(frame, x, box.top, box.bottom, colour)) box.right = x;
+        const long long height_px = kFontHeight_px[static_cast<std::size_t>(std::clamp(text.font, 0, 4))] * size;
+        top = std::max(y - height_px / 4, 0LL);
+        bottom = std::min(y + height_px + height_px / 2, static_cast<long long>(kFrameHeight_px - 1));
+        left = x - 2;
+        right = left;
+        const long long gap_px = std::max<long long>(kGapAfterText_heights * height_px, kMinGapAfterText_px);
+        for (long long column = std::max(left, 0LL); column < kFrameWidth_px && column <= right + gap_px; ++column)
+            if (top <= bottom && HasColourInColumn(frame, static_cast<int>(column), static_cast<int>(top),
+                                                   static_cast<int>(bottom), colour))
+                right = column;
     }
-    box.left = std::max(box.left, 0);
-    box.top = std::max(box.top, 0);
-    box.right = std::min(box.right, kFrameWidth_px - 1);
-    box.bottom = std::min(box.bottom, kFrameHeight_px - 1);
-    if (box.left > box.right || box.top > box.bottom) return std::nullopt;
-    return box;
+    left = std::max(left, 0LL);
+    top = std::max(top, 0LL);
+    right = std::min(right, static_cast<long long>(kFrameWidth_px - 1));
+    bottom = std::min(bottom, static_cast<long long>(kFrameHeight_px - 1));
+    if (left > right || top > bottom) return std::nullopt;
+    return Box{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 }
 
 }  // namespace

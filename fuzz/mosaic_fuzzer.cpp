@@ -1,0 +1,137 @@
+// Graphics frames and their recorded texts, made up at random, shown as the
+// terminal's cell mosaic (the picture for a terminal that shows no pixels).
+//
+// A run starts from a black frame, the title screen or a chart, then changes
+// pixels, adds texts at any point from INT_MIN to INT_MAX in any font, size
+// and colour, and writes console characters, as the script says; then it
+// makes the mosaic, as a first showing or against the frame as first shown,
+// in blocks and quadrants or with sextants too. The sanitizers guard memory
+// and arithmetic; the fuzzer checks that every cell the terminal is sent is
+// a printable character (never a C0 or C1 control or DEL, so no byte of a
+// frame or a text can become a control sequence) in two of the 16 PC
+// colours.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_script.h"
+#include "fuzz/script_operations.h"
+#include "platform/headless_front_end.h"
+#include "platform/pc_platform.h"
+#include "platform/terminal/mosaic.h"
+#include "platform/terminal/terminal_cells.h"
+#include "screens/activity_chart.h"
+#include "screens/chart_values.h"
+#include "screens/title_screen.h"
+
+namespace duvo::fuzz {
+namespace {
+
+// The first frame a graphics screen presents.
+PcDisplay FirstFrameOf(bool title) {
+    HeadlessFrontEnd frontEnd;
+    PcPlatform platform{frontEnd};
+    frontEnd.QueueText("\n");
+    RegisterGraphicsResources(platform.graphics, platform.console);
+    if (title) {
+        ShowTitleScreen(platform, GraphicsSelection{});
+    } else {
+        DayTable table{};
+        for (int day = 1; day <= kChartBars; ++day) {
+            DayRecord& record = table.Day(day);
+            const std::string date = "03/0" + std::to_string(day % 10) + "/93";
+            record.dateLength = static_cast<std::uint8_t>(date.size());
+            std::copy(date.begin(), date.end(), record.dateCharacters.begin());
+            record.percentActivity = static_cast<std::int16_t>(day * 97);
+        }
+        ShowActivityChart(platform, GraphicsSelection{}, table, 1, kChartBars);
+    }
+    return frontEnd.Frames().front();
+}
+
+const PcDisplay& Start(std::uint8_t choice) {
+    static const auto black = [] {
+        auto display = std::make_unique<PcDisplay>();
+        display->mode = DisplayMode::Graphics;
+        return display;
+    }();
+    static const auto title = std::make_unique<PcDisplay>(FirstFrameOf(true));
+    static const auto chart = std::make_unique<PcDisplay>(FirstFrameOf(false));
+    switch (choice % 3) {
+        case 0:
+            return *black;
+        case 1:
+            return *title;
+        default:
+            return *chart;
+    }
+}
+
+bool Printable(char32_t glyph) { return glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph < 0xA0); }
+
+void Run(ScriptReader& script) {
+    auto display = std::make_unique<PcDisplay>(Start(script.Byte()));
+    const MosaicSymbols symbols = script.Byte() % 2 ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
+    std::unique_ptr<GraphicsFrame> shownFirst;
+    while (!script.Done()) {
+        const auto operation = static_cast<MosaicOperation>(script.Byte() % static_cast<int>(MosaicOperation::Count));
+        switch (operation) {
+            case MosaicOperation::FillBox: {
+                // Pixels hold colour indices 0-15, as the graphics kernel
+                // keeps them (its own fuzzer checks that).
+                const int left = script.Byte() * 3 % kFrameWidth_px, top = script.Byte() % kFrameHeight_px;
+                const int width = script.Byte(), height = script.Byte() % 64;
+                const std::uint8_t colour = script.Byte() % 16;
+                for (int y = top; y < std::min(top + height, kFrameHeight_px); ++y)
+                    for (int x = left; x < std::min(left + width, kFrameWidth_px); ++x) display->Pixel(x, y) = colour;
+                break;
+            }
+            case MosaicOperation::SetPixels: {
+                int x = script.Byte() * 3 % kFrameWidth_px, y = script.Byte() % kFrameHeight_px;
+                for (const char colour : script.Text()) {
+                    display->Pixel(x, y) = static_cast<std::uint8_t>(colour) % 16;
+                    if (++x == kFrameWidth_px) x = 0, y = (y + 1) % kFrameHeight_px;
+                }
+                break;
+            }
+            case MosaicOperation::AddText: {
+                DrawnText text;
+                text.x_px = script.Coordinate();
+                text.y_px = script.Coordinate();
+                text.font = script.Coordinate();
+                text.size = script.Coordinate();
+                text.color = script.Byte();
+                text.text = std::string(script.Text());
+                display->drawnTexts.push_back(std::move(text));
+                break;
+            }
+            case MosaicOperation::WriteCell: {
+                const int column = script.Byte() % kTextColumns, row = script.Byte() % kTextRows;
+                display->Cell(column, row) = TextCell{script.Byte(), script.Byte()};
+                break;
+            }
+            case MosaicOperation::FirstShown:
+                shownFirst = std::make_unique<GraphicsFrame>(display->frame);
+                break;
+            case MosaicOperation::Count:
+                break;
+        }
+    }
+    const TerminalGrid cells = RenderTerminalCells(*display, shownFirst.get(), symbols);
+    for (const TerminalCell& cell : cells) {
+        Require(Printable(cell.glyph), "a mosaic cell is a control character");
+        Require(cell.foreground < 16 && cell.background < 16, "a mosaic cell outside the 16 colours");
+    }
+}
+
+}  // namespace
+}  // namespace duvo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    duvo::fuzz::ScriptReader script(data, size);
+    duvo::fuzz::Run(script);
+    return 0;
+}
