@@ -1,5 +1,6 @@
 #include "platform/terminal/cell_shapes.h"
 
+#include <bit>
 #include <cstring>
 
 namespace duvo {
@@ -116,7 +117,7 @@ std::optional<TerminalCell> ExactShape(const CellPixels& pixels) {
     // Where a character can show the cell both ways round, the colour with
     // fewer pixels (the line, not what is around it) goes in front, as with
     // chafa, so runs of such cells share their colours.
-    const int otherCount = __builtin_popcountll(otherShape);
+    const int otherCount = std::popcount(otherShape);
     std::optional<TerminalCell> found;
     for (const ShapedCharacter& candidate : kShapedCharacters) {
         if (candidate.shape == otherShape) {
