@@ -28,8 +28,14 @@ void FramePainter::Line(Coord x0, Coord y0, Coord x1, Coord y1, std::uint8_t col
     const Coord majorStep = major1 >= major0 ? 1 : -1, minorStep = minor1 >= minor0 ? 1 : -1;
     const auto steps = static_cast<std::uint64_t>((major1 - major0) * majorStep);
     const auto minorSpan = static_cast<std::uint64_t>((minor1 - minor0) * minorStep);
-    // Below this, a step's product i * minorSpan fits 64 bits.
+    // round(product / steps), a tie towards the start. Below 2^31 both ways a
+    // step's product i * minorSpan fits 64 bits; spans reach 2^33 when a
+    // bar's depth is added to an extreme corner, and it then needs more.
+    const auto rounded = [steps](auto product) {
+        return static_cast<Coord>(product / steps + (2 * (product % steps) > steps ? 1 : 0));
+    };
     constexpr std::uint64_t kNarrowSpan = std::uint64_t{1} << 31;
+    const bool narrow = steps <= kNarrowSpan && minorSpan <= kNarrowSpan;
 
     // The steps whose major coordinate is on the frame: major0 + i * majorStep in [0, majorLimit).
     Coord first = majorStep > 0 ? -major0 : major0 - (majorLimit - 1);
@@ -37,20 +43,11 @@ void FramePainter::Line(Coord x0, Coord y0, Coord x1, Coord y1, std::uint8_t col
     first = std::max<Coord>(first, 0);
     last = std::min<Coord>(last, static_cast<Coord>(steps));
     for (Coord i = first; i <= last; ++i) {
-        Coord minorOffset = 0;
-        if (minorSpan == 0) {
-            // Straight across or down: every step on the start's line.
-        } else if (steps <= kNarrowSpan && minorSpan <= kNarrowSpan) {
-            const std::uint64_t product = static_cast<std::uint64_t>(i) * minorSpan;
-            const std::uint64_t quotient = product / steps, remainder = product % steps;
-            minorOffset = static_cast<Coord>(quotient + (2 * remainder > steps ? 1 : 0));
-        } else {
-            // Spans reach 2^33 when a bar's depth is added to an extreme
-            // corner, so the product needs more than 64 bits.
-            const Wide product = static_cast<Wide>(i) * minorSpan;
-            const Wide quotient = product / steps, remainder = product % steps;
-            minorOffset = static_cast<Coord>(quotient + (2 * remainder > steps ? 1 : 0));
-        }
+        // Straight across or down (no minor span, a single point too), every
+        // step is on the start's line.
+        const Coord minorOffset = minorSpan == 0 ? 0
+                                  : narrow       ? rounded(static_cast<std::uint64_t>(i) * minorSpan)
+                                                 : rounded(static_cast<Wide>(i) * minorSpan);
         const Coord major = major0 + i * majorStep, minor = minor0 + minorOffset * minorStep;
         if (xMajor) {
             Plot(major, minor, color);

@@ -102,7 +102,7 @@ std::optional<Shape> ShapeOfCharacter(char32_t character) {
     return std::nullopt;
 }
 
-std::optional<TerminalCell> ExactShape(const CellPixels& pixels) {
+std::optional<TwoColours> SplitTwoColours(const CellPixels& pixels) {
     const std::uint8_t first = pixels[0];
     std::uint8_t other = first;
     Shape otherShape = 0;
@@ -112,7 +112,14 @@ std::optional<TerminalCell> ExactShape(const CellPixels& pixels) {
         if (pixels[i] != other) return std::nullopt;  // a third colour
         otherShape |= Shape{1} << i;
     }
-    if (other == first) return std::nullopt;  // one colour: a blank, not a shape
+    if (other == first) return std::nullopt;  // one colour
+    return TwoColours{first, other, otherShape};
+}
+
+std::optional<TerminalCell> ExactShape(const CellPixels& pixels) {
+    const std::optional<TwoColours> split = SplitTwoColours(pixels);
+    if (!split) return std::nullopt;
+    const auto [first, other, otherShape] = *split;
 
     // Where a character can show the cell both ways round, the colour with
     // fewer pixels (the line, not what is around it) goes in front, as with

@@ -23,6 +23,15 @@ CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row);
 // The colour of a cell that has only one, which most cells of a frame are.
 std::optional<std::uint8_t> SolidColour(const GraphicsFrame& frame, int column, int row);
 
+// A cell of exactly two colours: its top-left pixel's, the other one, and
+// the pixels in the other (bit y * 8 + x).
+struct TwoColours {
+    std::uint8_t first;
+    std::uint8_t other;
+    std::uint64_t otherShape;
+};
+std::optional<TwoColours> SplitTwoColours(const CellPixels& pixels);
+
 // The character for a two-colour cell of exactly one of the shapes, with
 // the colours as chafa's search gives them (the colour that covers fewer
 // pixels in front); nothing for any other cell.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fonts/default_font.h"
+#include "platform/terminal/cell_shapes.h"
 
 namespace duvo {
 
@@ -16,31 +17,22 @@ bool CellChanged(const GraphicsFrame& before, const GraphicsFrame& after, int co
 }
 
 std::optional<TerminalCell> ConsoleCharacterAt(const PcDisplay& display, int column, int row) {
-    const int left_px = column * kGraphicsCell_px;
-    const int top_px = row * kGraphicsCell_px;
-    const std::uint8_t first = display.Pixel(left_px, top_px);
-    std::optional<std::uint8_t> second;
-    // The cell as the bit pattern of the pixels in its first pixel's colour.
+    const std::optional<TwoColours> split = SplitTwoColours(PixelsOfCell(display.frame, column, row));
+    if (!split) return std::nullopt;  // one colour, or three: not the console's
+    // The cell as the bit pattern of the pixels in its first pixel's colour,
+    // the font's way: the leftmost pixel in the high bit.
     Glyph8x8 pattern{};
-    for (int y = 0; y < kGraphicsCell_px; ++y) {
-        for (int x = 0; x < kGraphicsCell_px; ++x) {
-            const std::uint8_t colour = display.Pixel(left_px + x, top_px + y);
-            if (colour == first) {
+    for (int y = 0; y < kGraphicsCell_px; ++y)
+        for (int x = 0; x < kGraphicsCell_px; ++x)
+            if (!((split->otherShape >> (y * kGraphicsCell_px + x)) & 1))
                 pattern[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
-            } else if (!second) {
-                second = colour;
-            } else if (colour != *second) {
-                return std::nullopt;  // three colours: not the console's
-            }
-        }
-    }
-    if (!second) return std::nullopt;
+    const std::uint8_t first = split->first, second = split->other;
     Glyph8x8 inverse{};
     for (std::size_t y = 0; y < pattern.size(); ++y) inverse[y] = static_cast<std::uint8_t>(~pattern[y]);
     for (int character = '!'; character <= '~'; ++character) {
         const Glyph8x8& glyph = DefaultFontGlyph(static_cast<std::uint8_t>(character));
-        if (glyph == pattern) return TerminalCell{static_cast<char32_t>(character), first, *second};
-        if (glyph == inverse) return TerminalCell{static_cast<char32_t>(character), *second, first};
+        if (glyph == pattern) return TerminalCell{static_cast<char32_t>(character), first, second};
+        if (glyph == inverse) return TerminalCell{static_cast<char32_t>(character), second, first};
     }
     return std::nullopt;
 }

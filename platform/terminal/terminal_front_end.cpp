@@ -78,7 +78,8 @@ void TerminalFrontEnd::PresentNow(const PcDisplay& display) {
             EnterGraphics();
             shownFirst_ = display.frame;
         }
-        graphics_ = display;
+        // Only the picture is kept: the frame and its texts.
+        if (!samePicture) graphics_ = display;
     } else if (graphics_) {
         LeaveGraphics();
     }

@@ -29,16 +29,21 @@ volatile sig_atomic_t gGiveBackLength = 0;
 std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
 constexpr std::array kRepaintSignals = {SIGWINCH, SIGCONT};
 std::array<struct sigaction, kRepaintSignals.size()> gPreviousRepaint{};
-struct sigaction gPreviousStop {};
-bool gStopInstalled = false;
+struct sigaction gPreviousStop {};  // kept while there are saved modes
 
-// Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
-void RestoreAndReraise(int signalNumber) {
+// The saved modes and the give-back bytes. Only async-signal-safe calls:
+// tcsetattr, write.
+void GiveTerminalBack() {
     if (gHaveSavedModes) tcsetattr(gTerminalFd, TCSANOW, &gSavedModes);
     if (gOutputFd >= 0 && gGiveBackLength > 0) {
         const ssize_t ignored = write(gOutputFd, gGiveBack, static_cast<std::size_t>(gGiveBackLength));
         (void)ignored;
     }
+}
+
+// Only async-signal-safe calls: those above, sigaction, raise.
+void RestoreAndReraise(int signalNumber) {
+    GiveTerminalBack();
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
@@ -58,17 +63,13 @@ void WakeToRepaint(int) {
 
 // Gives the terminal back, stops, and once continued takes it again. The
 // SIGCONT that continues the program asks for the repaint. Only
-// async-signal-safe calls: tcgetattr, tcsetattr, write, sigaction,
+// async-signal-safe calls: those of GiveTerminalBack, tcgetattr, sigaction,
 // sigprocmask, raise.
 void StopAndResume(int) {
     const int savedErrno = errno;
     termios ownModes{};
     const bool haveOwnModes = gHaveSavedModes && tcgetattr(gTerminalFd, &ownModes) == 0;
-    if (gHaveSavedModes) tcsetattr(gTerminalFd, TCSANOW, &gSavedModes);
-    if (gOutputFd >= 0 && gGiveBackLength > 0) {
-        const ssize_t ignored = write(gOutputFd, gGiveBack, static_cast<std::size_t>(gGiveBackLength));
-        (void)ignored;
-    }
+    GiveTerminalBack();
 
     // Stop now, by the default action: SIGTSTP is blocked while its handler
     // runs, so unblock it for the raise.
@@ -122,16 +123,12 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
     }
     // Only a terminal in modes of the program's own needs giving back before
     // a stop.
-    if (saved) {
-        Install(SIGTSTP, StopAndResume, gPreviousStop, true);
-        gStopInstalled = true;
-    }
+    if (gHaveSavedModes) Install(SIGTSTP, StopAndResume, gPreviousStop, true);
 }
 
 SignalGuard::~SignalGuard() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
-    if (gStopInstalled) sigaction(SIGTSTP, &gPreviousStop, nullptr);
-    gStopInstalled = false;
+    if (gHaveSavedModes) sigaction(SIGTSTP, &gPreviousStop, nullptr);
     if (gRepaintWriteFd >= 0) {
         for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)
             sigaction(kRepaintSignals[i], &gPreviousRepaint[i], nullptr);

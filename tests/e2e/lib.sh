@@ -22,6 +22,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 need_tmux() { command -v tmux > /dev/null || { echo "FAIL: tmux not installed"; exit 1; }; }
 tmux_() { tmux -L "$socket" "$@"; }
 pane() { tmux_ capture-pane -p -t main; }
+# Whether the pane shows text matching the pattern (grep -E) on some row.
+pane_shows() { pane | grep -E -- "$1" > /dev/null; }
+
+# Waits up to ten seconds for the command to succeed; a failed check if it
+# never does.
+wait_until() {  # description command...
+    local description=$1
+    shift
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $description"
+    return 1
+}
 
 # Ends the script: how many checks failed, or that all passed.
 finish() {  # what

@@ -29,17 +29,6 @@ stty -g > after
 echo AFTER-RUN
 SH
 
-wait_until() {  # description command...
-    local description=$1
-    shift
-    for _ in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $description"
-    return 1
-}
-pane_shows() { pane | grep -E -- "$1" > /dev/null; }
 pane_differs() { [ "$(tmux_ capture-pane -p -e -t main)" != "$1" ]; }
 
 tmux_ -f /dev/null new-session -d -x 80 -y 25 -s main -c "$board" "env PS1='$ ' bash --norc --noprofile"

@@ -10,15 +10,11 @@ source_dir=$(cd "$2" && pwd)
 [ -f "$build_dir/demo/DuvoRead.Cfg" ] || { echo "FAIL: the demo board is not built"; exit 1; }
 need_tmux
 
-# Waits until the pane shows the text (fixed string) on some row.
+# Waits until the pane shows the text (fixed string) on some row; shows the
+# pane if it never does.
+pane_shows_text() { pane | grep -F -- "$1" > /dev/null; }
 wait_for() {  # text what
-    for _ in $(seq 100); do
-        if pane | grep -F -- "$1" > /dev/null; then return 0; fi
-        sleep 0.1
-    done
-    fail "$2: '$1' not on the screen"
-    pane
-    return 1
+    wait_until "$2: '$1' on the screen" pane_shows_text "$1" || { pane; return 1; }
 }
 
 cp -r "$build_dir/demo" "$work/board"

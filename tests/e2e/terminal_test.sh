@@ -40,24 +40,10 @@ SH
 
 row() { pane | sed -n "$1p"; }
 
-# Waits until the pane shows text matching the pattern (grep -E).
-wait_for() {
-    for _ in $(seq 100); do
-        if pane | grep -E -- "$1" > /dev/null; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for '$1'"
-    pane
-    return 1
-}
-wait_for_file() {
-    for _ in $(seq 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for $1"
-    return 1
-}
+# Waits until the pane shows text matching the pattern (grep -E); shows the
+# pane if it never does.
+wait_for() { wait_until "'$1'" pane_shows "$1" || { pane; return 1; }; }
+wait_for_file() { wait_until "$1" test -s "$1"; }
 
 start_shell() {  # dir
     tmux_ -f /dev/null new-session -d -x 80 -y 25 -s main -c "$1" "env PS1='$ ' bash --norc --noprofile"
