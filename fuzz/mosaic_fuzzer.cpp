@@ -19,7 +19,7 @@
 
 #include "fuzz/fuzz_script.h"
 #include "fuzz/script_operations.h"
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
 #include "platform/terminal/mosaic.h"
 #include "platform/terminal/terminal_cells.h"

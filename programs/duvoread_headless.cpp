@@ -2,7 +2,7 @@
 //
 // Runs in the current folder like the viewer itself, reads its keys from
 // standard input and writes every presented frame into OUTDIR (see
-// platform/headless_file_front_end.h). The exit code is the viewer's; 2 if
+// platform/headless/headless_file_front_end.h). The exit code is the viewer's; 2 if
 // OUTDIR is missing or unwritable (then nothing runs) or a frame could not
 // be written.
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/driver.h"
-#include "platform/headless_file_front_end.h"
+#include "platform/headless/headless_file_front_end.h"
 #include "screens/viewer_screens.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "screens/chart_values.h"
 #include "screens/record_screen.h"
 #include "tests/support/frame_expectation.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/program_halt.h"
 #include "platform/snapshot.h"
 #include "platform/text_console.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/driver.h"
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/snapshot.h"
 #include "screens/viewer_screens.h"
 #include "tests/support/temp_board.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/graphics/graphics_kernel.h"
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
 #include "platform/program_halt.h"
 #include "platform/snapshot.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/graphics/graphics_kernel.h"
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
 #include "tests/support/frame_expectation.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/snapshot.h"
 #include "screens/record_screen.h"
 

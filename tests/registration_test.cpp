@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics_kernel.h"
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
 #include "platform/program_halt.h"
 #include "platform/snapshot.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/fonts/default_font.h"
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/cell_shapes.h"
 #include "platform/terminal/chafa_cells.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/headless_front_end.h"
+#include "platform/headless/headless_front_end.h"
 #include "screens/activity_chart.h"
 #include "tests/support/frame_expectation.h"
 

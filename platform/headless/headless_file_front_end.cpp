@@ -1,4 +1,4 @@
-#include "platform/headless_file_front_end.h"
+#include "platform/headless/headless_file_front_end.h"
 
 #include <poll.h>
 #include <unistd.h>
