@@ -2,11 +2,15 @@
 //
 // The fuzzer keeps its own copy of the window, set by the documented rule
 // (a window is taken only when 1 <= x1 <= x2 <= 80 and 1 <= y1 <= y2 <= 25),
-// and after every call checks:
-//   - the cursor is inside the window;
+// and checks:
+//   - after every call, the cursor is inside the window;
 //   - nothing outside the window changed: no cell, and no pixel outside the
-//     window's 8x8-pixel cells;
-//   - text mode leaves the frame alone and graphics mode the cells;
+//     window's 8x8-pixel cells; text mode leaves the frame alone and
+//     graphics mode the cells. This is checked once for each stretch of
+//     calls under one window and one mode, against the display as the
+//     stretch began: the calls write only inside the window, so a change
+//     outside stays until the stretch ends, and the whole display is then
+//     copied and compared once a stretch rather than once a call;
 //   - a cursor move lands where asked, or is ignored when outside the window;
 //   - a clear leaves the window blank in the attribute (text) or filled with
 //     the text colour (graphics), the cursor at its top-left.
@@ -14,6 +18,7 @@
 // with exit code 255, as the end of input does, and the checks still hold.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,36 +46,48 @@ struct Window {
     bool HoldsPixel(int x, int y) const { return HoldsCell(x / kGraphicsCell_px, y / kGraphicsCell_px); }
 };
 
+// Compares the pixels of rows [top, bottom) outside columns [left, right).
+bool SameOutside(const PcDisplay& before, const PcDisplay& after, int top, int bottom, int left, int right) {
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* old = &before.frame[static_cast<std::size_t>(y * kFrameWidth_px)];
+        const std::uint8_t* now = &after.frame[static_cast<std::size_t>(y * kFrameWidth_px)];
+        if (!std::equal(old, old + left, now) || !std::equal(old + right, old + kFrameWidth_px, now + right))
+            return false;
+    }
+    return true;
+}
+
 void CheckOutsideUnchanged(const PcDisplay& before, const PcDisplay& after, const Window& window) {
     for (int row = 0; row < kTextRows; ++row)
         for (int column = 0; column < kTextColumns; ++column)
             if (after.mode == DisplayMode::Graphics || !window.HoldsCell(column, row))
                 Require(after.Cell(column, row) == before.Cell(column, row), "a cell changed outside the window");
-    if (after.frame == before.frame) return;
-    const std::uint8_t* old = before.frame.data();
-    const std::uint8_t* now = after.frame.data();
-    for (int y = 0; y < kFrameHeight_px; ++y)
-        for (int x = 0; x < kFrameWidth_px; ++x, ++old, ++now)
-            if (*now != *old)
-                Require(after.mode == DisplayMode::Graphics && window.HoldsPixel(x, y),
-                        "a pixel changed outside the window");
+    if (after.mode == DisplayMode::Text) {
+        Require(after.frame == before.frame, "a pixel changed in text mode");
+        return;
+    }
+    const int top = window.top * kGraphicsCell_px, bottom = (window.bottom + 1) * kGraphicsCell_px;
+    const int left = window.left * kGraphicsCell_px, right = (window.right + 1) * kGraphicsCell_px;
+    Require(SameOutside(before, after, 0, top, kFrameWidth_px, kFrameWidth_px) &&
+                SameOutside(before, after, top, bottom, left, right) &&
+                SameOutside(before, after, bottom, kFrameHeight_px, kFrameWidth_px, kFrameWidth_px),
+            "a pixel changed outside the window");
 }
 
 void CheckClear(const PcDisplay& display, const Window& window, std::uint8_t attribute) {
     Require(display.cursorColumn == window.left && display.cursorRow == window.top, "clear left the cursor elsewhere");
-    for (int row = window.top; row <= window.bottom; ++row) {
-        for (int column = window.left; column <= window.right; ++column) {
-            if (display.mode == DisplayMode::Text) {
+    if (display.mode == DisplayMode::Text) {
+        for (int row = window.top; row <= window.bottom; ++row)
+            for (int column = window.left; column <= window.right; ++column)
                 Require(display.Cell(column, row) == TextCell{' ', attribute}, "clear left a cell unblank");
-                continue;
-            }
-            for (int y = 0; y < kGraphicsCell_px; ++y)
-                for (int x = 0; x < kGraphicsCell_px; ++x)
-                    Require(display.Pixel(column * kGraphicsCell_px + x, row * kGraphicsCell_px + y) ==
-                                ForegroundOf(attribute),
-                            "clear left a pixel out of the text colour");
-        }
+        return;
     }
+    std::array<std::uint8_t, kFrameWidth_px> filled;
+    filled.fill(ForegroundOf(attribute));
+    const int left = window.left * kGraphicsCell_px, width = (window.right - window.left + 1) * kGraphicsCell_px;
+    for (int y = window.top * kGraphicsCell_px; y < (window.bottom + 1) * kGraphicsCell_px; ++y)
+        Require(std::equal(filled.begin(), filled.begin() + width, &display.frame[static_cast<std::size_t>(y * kFrameWidth_px + left)]),
+                "clear left a pixel out of the text colour");
 }
 
 KeyEvent KeyFrom(std::uint8_t selector, std::uint8_t code) {
@@ -84,16 +101,26 @@ KeyEvent KeyFrom(std::uint8_t selector, std::uint8_t code) {
     }
 }
 
+// The displays, made once: a display is too large to make afresh for every input.
+struct Displays {
+    PcDisplay blank;
+    PcDisplay display;
+    PcDisplay stretchStart;  // the display as the current stretch of calls began
+};
+
 class ConsoleRun {
 public:
-    ConsoleRun()
-        : display_(std::make_unique<PcDisplay>()), before_(std::make_unique<PcDisplay>()),
-          console_(*display_, frontEnd_) {}
+    explicit ConsoleRun(Displays& displays) : displays_(displays), console_(displays.display, frontEnd_) {
+        displays_.display = displays_.blank;
+        displays_.stretchStart = displays_.blank;
+    }
 
     void Run(ScriptReader& script) {
+        PcDisplay& display = displays_.display;
         while (!script.Done()) {
-            *before_ = *display_;
             const auto operation = static_cast<Operation>(script.Byte() % static_cast<int>(Operation::Count));
+            // The window or the mode is about to change: the stretch ends.
+            if (operation == Operation::SetWindow || operation == Operation::SwitchMode) EndStretch();
             bool halted = false;
             try {
                 Perform(operation, script);
@@ -101,15 +128,20 @@ public:
                 Require(halt.exitCode == kCtrlBreakExitCode && halt.report.empty(), "a read stopped other than 255");
                 halted = true;
             }
-            Require(window_.HoldsCell(display_->cursorColumn, display_->cursorRow), "the cursor left the window");
-            CheckOutsideUnchanged(*before_, *display_, window_);
-            if (halted) return;
+            Require(window_.HoldsCell(display.cursorColumn, display.cursorRow), "the cursor left the window");
+            if (halted) break;
         }
+        CheckOutsideUnchanged(displays_.stretchStart, display, window_);
     }
 
 private:
+    void EndStretch() {
+        CheckOutsideUnchanged(displays_.stretchStart, displays_.display, window_);
+        displays_.stretchStart = displays_.display;
+    }
+
     void Perform(Operation operation, ScriptReader& script) {
-        PcDisplay& display = *display_;
+        PcDisplay& display = displays_.display;
         switch (operation) {
             case Operation::SetWindow: {
                 const int x1 = script.Coordinate(), y1 = script.Coordinate();
@@ -172,9 +204,8 @@ private:
         }
     }
 
+    Displays& displays_;
     ScriptedFrontEnd frontEnd_{KeyEvent::EndOfInput()};
-    std::unique_ptr<PcDisplay> display_;
-    std::unique_ptr<PcDisplay> before_;  // the display before the call being checked
     TextConsole console_;
     Window window_;
 };
@@ -184,6 +215,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     duvo::fuzz::ScriptReader script(data, size);
-    duvo::fuzz::ConsoleRun().Run(script);
+    static const auto displays = std::make_unique<duvo::fuzz::Displays>();
+    duvo::fuzz::ConsoleRun(*displays).Run(script);
     return 0;
 }

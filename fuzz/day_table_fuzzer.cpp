@@ -1,5 +1,10 @@
-// Any 0 to 5000 bytes as DUVO.DAT, then every record on the record screen and
-// ten of them in the activity chart.
+// Any 0 to 5000 bytes as DUVO.DAT, then one record on the record screen (day
+// 1 + length % 25, so every slot is drawn as lengths vary) or, for one input
+// in sixteen (those whose length is a multiple of 16), every record and ten
+// of them in the activity chart. Drawing them all for every input cost 25
+// times as much, and a chart many times more, for screens that depend on
+// the one record's bytes only; the chart's own calls are fuzzed by the
+// graphics and mosaic targets too.
 //
 // A file shorter than 1125 bytes stops the program with error 100 and
 // nothing else; a longer one loads exactly its first 1125 bytes. Each record
@@ -47,18 +52,18 @@ void CheckDateRow(const PcDisplay& display, const DayRecord& record) {
     }
 }
 
-void DrawEveryRecord(const DayTable& table, const ReaderConfig& config, int chartStartDay) {
+// Draws days [firstDay, lastDay], then, unless chartStartDay is 0, the chart.
+void DrawRecords(const DayTable& table, const ReaderConfig& config, int firstDay, int lastDay, int chartStartDay) {
     ScriptedFrontEnd frontEnd(KeyEvent::Character('\r'));
     const auto platform = std::make_unique<PcPlatform>(frontEnd);
     RegisterGraphicsResources(platform->graphics, platform->console);
-    for (int day = 1; day <= kDayTableDays; ++day) {
+    for (int day = firstDay; day <= lastDay; ++day) {
         DrawRecordScreen(platform->console, table.Day(day), config);
         CheckDateRow(platform->display, table.Day(day));
         Require(platform->display.cursorColumn == 0 && platform->display.cursorRow == kTextRows - 1,
                 "the record screen left the cursor off (1, 25)");
     }
-    // One chart, of ten of the days: a chart costs as much as all the
-    // record screens together.
+    if (chartStartDay == 0) return;
     ShowActivityChart(*platform, GraphicsSelection{}, table, chartStartDay, kDayTableDays);
     Require(platform->display.mode == DisplayMode::Text, "the chart did not leave graphics mode");
     Require(std::all_of(platform->display.frame.begin(), platform->display.frame.end(),
@@ -97,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(config.dataPath.View() == FuzzFolder().string() + "\\" + kDayTableFileName,
             "the path shown is not the folder plus \\DUVO.DAT");
 
-    DrawEveryRecord(table, config, 1 + static_cast<int>(bytes.size() % kDayTableDays));
+    // Any day is reached both ways: 16 and 25 share no factor.
+    const int day = 1 + static_cast<int>(bytes.size() % kDayTableDays);
+    if (bytes.size() % 16 == 0) {
+        DrawRecords(table, config, 1, kDayTableDays, day);
+    } else {
+        DrawRecords(table, config, day, day, 0);
+    }
     return 0;
 }

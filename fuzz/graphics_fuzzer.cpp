@@ -13,11 +13,20 @@
 //     style's colours, and does nothing from a seed off the screen or on
 //     the border;
 //   - drawing while graphics is off stops the program with exit code 1.
+//
+// The checks look at the rows a call changed only, found by comparing the
+// frame with a copy kept up to date row by row, so a call that draws little
+// costs little. A flood fill costs a whole frame, ten times what the other
+// calls cost: only scripts whose length is a multiple of 4 fill, at most
+// kMaxFloodFills times; other fills are read and skipped (but for those
+// while graphics is off, which stop the program).
 
 #include <algorithm>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "fuzz/fuzz_script.h"
 #include "fuzz/script_operations.h"
@@ -41,37 +50,61 @@ long long FloorDiv4(long long value) { return value >= 0 ? value / 4 : -((-value
 
 using Frame = decltype(PcDisplay::frame);
 
-// Calls check(x, y, old, now) for every pixel of the frame.
-template <typename Check>
-void ForEachPixel(const Frame& before, const Frame& after, Check check) {
-    const std::uint8_t* old = before.data();
-    const std::uint8_t* now = after.data();
-    for (int y = 0; y < kFrameHeight_px; ++y)
-        for (int x = 0; x < kFrameWidth_px; ++x) check(x, y, *old++, *now++);
+// Whether row y of the two frames is the same.
+bool SameRow(const Frame& one, const Frame& other, int y) {
+    const std::size_t start = static_cast<std::size_t>(y * kFrameWidth_px);
+    return std::memcmp(one.data() + start, other.data() + start, kFrameWidth_px) == 0;
 }
 
-// The same for the pixels that changed only.
+// Calls check(x, y, old, now) for every pixel that differs between the frames.
 template <typename Check>
 void ForEachChangedPixel(const Frame& before, const Frame& after, Check check) {
-    if (before == after) return;
-    ForEachPixel(before, after, [&](int x, int y, std::uint8_t old, std::uint8_t now) {
-        if (now != old) check(x, y, old, now);
-    });
+    for (int y = 0; y < kFrameHeight_px; ++y) {
+        if (SameRow(before, after, y)) continue;
+        const std::uint8_t* old = &before[static_cast<std::size_t>(y * kFrameWidth_px)];
+        const std::uint8_t* now = &after[static_cast<std::size_t>(y * kFrameWidth_px)];
+        for (int x = 0; x < kFrameWidth_px; ++x)
+            if (now[x] != old[x]) check(x, y, old[x], now[x]);
+    }
 }
+
+// Checks that every changed pixel holds one of the 16 colours, and brings
+// `copy` up to `frame`, row by row.
+void CatchUp(Frame& copy, const Frame& frame) {
+    for (int y = 0; y < kFrameHeight_px; ++y) {
+        if (SameRow(copy, frame, y)) continue;
+        const auto row = frame.begin() + y * kFrameWidth_px;
+        Require(std::all_of(row, row + kFrameWidth_px, [](std::uint8_t colour) { return colour < 16; }),
+                "a pixel outside the 16 colours");
+        std::copy(row, row + kFrameWidth_px, copy.begin() + y * kFrameWidth_px);
+    }
+}
+
+constexpr int kMaxFloodFills = 2;
+
+// A platform and a copy of its frame, made once: they are too large to make
+// afresh for every input. The platform is built again in the same storage.
+struct Storage {
+    alignas(PcPlatform) unsigned char platform[sizeof(PcPlatform)];
+    Frame frameBefore{};
+};
 
 class GraphicsRun {
 public:
-    GraphicsRun()
-        : frontEnd_(KeyEvent::Character('\r')), platform_(std::make_unique<PcPlatform>(frontEnd_)),
-          frameBefore_(std::make_unique<Frame>()) {
+    GraphicsRun(Storage& storage, bool fillsAllowed)
+        : fillsAllowed_(fillsAllowed), frontEnd_(KeyEvent::Character('\r')), platform_(new(storage.platform) PcPlatform(frontEnd_)),
+          frameBefore_(&storage.frameBefore) {
         RegisterGraphicsResources(platform_->graphics, platform_->console);
         InitGraph(kEgaDriver, kEgaLowMode);
+        CatchUp(*frameBefore_, platform_->display.frame);
     }
+    ~GraphicsRun() { platform_->~PcPlatform(); }
+    GraphicsRun(const GraphicsRun&) = delete;
+    GraphicsRun& operator=(const GraphicsRun&) = delete;
 
     void Run(ScriptReader& script) {
         while (!script.Done()) {
             const PcDisplay& display = platform_->display;
-            *frameBefore_ = display.frame;
             const auto cellsBefore = display.cells;
             const auto operation = static_cast<Operation>(script.Byte() % static_cast<int>(Operation::Count));
             const bool drawing = operation <= Operation::OutTextXY;
@@ -83,10 +116,8 @@ public:
                 return;
             }
             Require(!drawing || graphicsOn_, "drawing without graphics went on");
-            ForEachChangedPixel(*frameBefore_, display.frame, [](int, int, std::uint8_t, std::uint8_t now) {
-                Require(now < 16, "a pixel outside the 16 colours");
-            });
             if (graphicsOn_) Require(display.cells == cellsBefore, "a text cell changed in graphics mode");
+            CatchUp(*frameBefore_, display.frame);
         }
     }
 
@@ -109,11 +140,24 @@ private:
                 const int x2 = script.Coordinate(), y2 = script.Coordinate();
                 graphics.Rectangle(x1, y1, x2, y2);
                 const Box box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-                ForEachPixel(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t old, std::uint8_t now) {
-                    const bool onOutline = box.Holds(x, y) && (x == box.left || x == box.right || y == box.top ||
-                                                               y == box.bottom);
-                    Require(now == (onOutline ? color_ : old), "Rectangle is not exactly its outline");
+                const auto onOutline = [&](long long x, long long y) {
+                    return box.Holds(x, y) && (x == box.left || x == box.right || y == box.top || y == box.bottom);
+                };
+                ForEachChangedPixel(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
+                    Require(onOutline(x, y), "Rectangle drew off its outline");
                 });
+                // Every pixel of the outline on the screen is in the colour.
+                const Box screen{0, 0, kFrameWidth_px - 1, kFrameHeight_px - 1};
+                const auto checkLine = [&](long long fromX, long long fromY, long long toX, long long toY) {
+                    for (long long y = std::max(fromY, screen.top); y <= std::min(toY, screen.bottom); ++y)
+                        for (long long x = std::max(fromX, screen.left); x <= std::min(toX, screen.right); ++x)
+                            Require(display.Pixel(static_cast<int>(x), static_cast<int>(y)) == color_,
+                                    "Rectangle left a pixel of its outline out of the colour");
+                };
+                checkLine(box.left, box.top, box.right, box.top);
+                checkLine(box.left, box.bottom, box.right, box.bottom);
+                checkLine(box.left, box.top, box.left, box.bottom);
+                checkLine(box.right, box.top, box.right, box.bottom);
                 break;
             }
             case Operation::Bar3D: {
@@ -132,6 +176,7 @@ private:
             }
             case Operation::FloodFill: {
                 const int x = script.Coordinate(), y = script.Coordinate(), border = script.Coordinate();
+                if (graphicsOn_ && (!fillsAllowed_ || ++floodFills_ > kMaxFloodFills)) break;
                 graphics.FloodFill(x, y, border);
                 const auto borderColor = static_cast<std::uint8_t>(border & 0x0F);
                 const bool seedOpen = x >= 0 && x < kFrameWidth_px && y >= 0 && y < kFrameHeight_px &&
@@ -190,9 +235,11 @@ private:
         }
     }
 
+    bool fillsAllowed_;
     ScriptedFrontEnd frontEnd_;
-    std::unique_ptr<PcPlatform> platform_;
-    std::unique_ptr<Frame> frameBefore_;  // the frame before the call being checked
+    PcPlatform* platform_;
+    Frame* frameBefore_;  // the frame before the call being checked
+    int floodFills_ = 0;
     bool graphicsOn_ = false;
     std::uint8_t color_ = 15;
     std::uint8_t fillColor_ = 15;
@@ -203,6 +250,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     duvo::fuzz::ScriptReader script(data, size);
-    duvo::fuzz::GraphicsRun().Run(script);
+    static const auto storage = std::make_unique<duvo::fuzz::Storage>();
+    duvo::fuzz::GraphicsRun(*storage, size % 4 == 0).Run(script);
     return 0;
 }

@@ -114,6 +114,22 @@ std::vector<std::string> KeyDecoderSeeds() {
     };
 }
 
+// The first byte picks the terminal (see terminal_input_fuzzer.cpp): bits
+// 0-1 the kind (3: inside tmux), bit 2 a text screen first, bit 3 a resize,
+// bits 4-5 and 6-7 the size before and after it.
+std::vector<std::string> TerminalInputSeeds() {
+    const std::string kittyOk = "\x1b_Gi=31;OK\x1b\\", cellSize = "\x1b[6;16;8t", sixelDa1 = "\x1b[?62;4;22c";
+    return {
+        std::string(1, '\0') + "\x1b[?62;4c" + "q\x1b[A",
+        std::string(1, '\x01') + "x" + kittyOk + cellSize + "\x1b[?1;2c" + "\x1bOP\x1b",
+        std::string(1, '\x0c') + "typed early\x1b[5~" + sixelDa1 + "\x1b[6;20;10t later\r",
+        std::string(1, '\x03') + "\x1b[?6c" + "\x1b]11;rgb:0000/0000/0000\x07" + "a\x03",
+        std::string(1, '\x28') + "\x1b_Gi=31;ENOENT:no\x1b\\" + "\xc3\xa9" + sixelDa1,
+        std::string(1, '\x00') + "\x1b_G" + std::string(1100, 'x') + "\x1b\\\x1b[?c",
+        std::string(1, '\x00') + "no answer at all \x1b",
+    };
+}
+
 ScriptWriter& Op(ScriptWriter& script, ConsoleOperation operation) {
     return script.Byte(static_cast<std::uint8_t>(operation));
 }
@@ -298,5 +314,6 @@ int main(int argc, char** argv) {
     WriteSeeds(out / "console_fuzzer", ConsoleSeeds());
     WriteSeeds(out / "graphics_fuzzer", GraphicsSeeds());
     WriteSeeds(out / "mosaic_fuzzer", MosaicSeeds());
+    WriteSeeds(out / "terminal_input_fuzzer", TerminalInputSeeds());
     return 0;
 }

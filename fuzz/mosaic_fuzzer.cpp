@@ -1,7 +1,9 @@
 // Graphics frames and their recorded texts, made up at random, shown as the
 // terminal's cell mosaic (the picture for a terminal that shows no pixels).
 //
-// A run starts from a black frame, the title screen or a chart, then changes
+// A run starts from a black frame, or a band of two cell rows of the title
+// screen or of a chart on black (a whole real frame costs ten times as much
+// to turn into cells, and the bands hold all its kinds of blocks), then changes
 // pixels, adds texts at any point from INT_MIN to INT_MAX in any font, size
 // and colour, and writes console characters, as the script says; then it
 // makes the mosaic, as a first showing or against the frame as first shown,
@@ -52,30 +54,42 @@ PcDisplay FirstFrameOf(bool title) {
     return frontEnd.Frames().front();
 }
 
-const PcDisplay& Start(std::uint8_t choice) {
+constexpr int kBandRows = 2;
+
+// The display to start from: black, or a band of the title or the chart.
+void Start(std::uint8_t choice, PcDisplay& display) {
     static const auto black = [] {
-        auto display = std::make_unique<PcDisplay>();
-        display->mode = DisplayMode::Graphics;
-        return display;
+        auto blank = std::make_unique<PcDisplay>();
+        blank->mode = DisplayMode::Graphics;
+        return blank;
     }();
     static const auto title = std::make_unique<PcDisplay>(FirstFrameOf(true));
     static const auto chart = std::make_unique<PcDisplay>(FirstFrameOf(false));
-    switch (choice % 3) {
-        case 0:
-            return *black;
-        case 1:
-            return *title;
-        default:
-            return *chart;
-    }
+    display = *black;
+    if (choice % 3 == 0) return;
+    const PcDisplay& real = choice % 3 == 1 ? *title : *chart;
+    const int firstRow = choice / 3 % (kTextRows - kBandRows + 1);
+    const auto from = static_cast<std::ptrdiff_t>(firstRow * kGraphicsCell_px * kFrameWidth_px);
+    const auto to = from + kBandRows * kGraphicsCell_px * kFrameWidth_px;
+    std::copy(real.frame.begin() + from, real.frame.begin() + to, display.frame.begin() + from);
+    for (const DrawnText& text : real.drawnTexts)
+        if (text.y_px >= firstRow * kGraphicsCell_px && text.y_px < (firstRow + kBandRows) * kGraphicsCell_px)
+            display.drawnTexts.push_back(text);
 }
 
 bool Printable(char32_t glyph) { return glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph < 0xA0); }
 
-void Run(ScriptReader& script) {
-    auto display = std::make_unique<PcDisplay>(Start(script.Byte()));
+// Made once: a display and a frame are too large to make afresh for every input.
+struct Storage {
+    PcDisplay display;
+    GraphicsFrame shownFirst{};
+};
+
+void Run(ScriptReader& script, Storage& storage) {
+    PcDisplay* const display = &storage.display;
+    Start(script.Byte(), *display);
     const MosaicSymbols symbols = script.Byte() % 2 ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
-    std::unique_ptr<GraphicsFrame> shownFirst;
+    const GraphicsFrame* shownFirst = nullptr;
     while (!script.Done()) {
         const auto operation = static_cast<MosaicOperation>(script.Byte() % static_cast<int>(MosaicOperation::Count));
         switch (operation) {
@@ -114,13 +128,14 @@ void Run(ScriptReader& script) {
                 break;
             }
             case MosaicOperation::FirstShown:
-                shownFirst = std::make_unique<GraphicsFrame>(display->frame);
+                storage.shownFirst = display->frame;
+                shownFirst = &storage.shownFirst;
                 break;
             case MosaicOperation::Count:
                 break;
         }
     }
-    const TerminalGrid cells = RenderTerminalCells(*display, shownFirst.get(), symbols);
+    const TerminalGrid cells = RenderTerminalCells(*display, shownFirst, symbols);
     for (const TerminalCell& cell : cells) {
         Require(Printable(cell.glyph), "a mosaic cell is a control character");
         Require(cell.foreground < 16 && cell.background < 16, "a mosaic cell outside the 16 colours");
@@ -132,6 +147,7 @@ void Run(ScriptReader& script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     duvo::fuzz::ScriptReader script(data, size);
-    duvo::fuzz::Run(script);
+    static const auto storage = std::make_unique<duvo::fuzz::Storage>();
+    duvo::fuzz::Run(script, *storage);
     return 0;
 }
