@@ -82,6 +82,10 @@ for name in "${viewers[@]}"; do
 done
 run duvoread "$hostile"
 [[ "$err" == *"'evil\\x1B]0;owned\\x07\\x1B[2J'"* ]] || fail "the hostile folder name is not shown escaped: $err"
+run duvoread-headless "$hostile"
+[ "$rc" -eq 2 ] && [[ "$err" == *'evil\x1B]0;owned\x07\x1B[2J'* ]] ||
+    fail "duvoread-headless with a hostile OUTDIR: exit code $rc, standard error: $err"
+no_escape_in "duvoread-headless with a hostile OUTDIR" "$work/err"
 
 # The window with a good board folder and no display gets as far as opening
 # its window (exit 1 and its one line); not entering the folder would have

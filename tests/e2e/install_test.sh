@@ -28,7 +28,10 @@ cmake --install "$build_dir" --component Unspecified --prefix "$prefix" > "$work
 expected=(bin/duvoread bin/duvostat share/man/man1/duvoread.1 share/man/man1/duvostat.1)
 if [ -x "$build_dir/duvoread-window" ]; then
     expected+=(bin/duvoread-window share/man/man1/duvoread-window.1 share/applications/duvoread-window.desktop)
-    for size in 16 24 32 48 64 128 256; do
+    # The icons come with ImageMagick at build time.
+    sizes="16 24 32 48 64 128 256"
+    [ -d "$build_dir/icons" ] || { echo "no icons were drawn (no ImageMagick): not checked"; sizes=; }
+    for size in $sizes; do
         icon=share/icons/hicolor/${size}x${size}/apps/duvoread-window.png
         expected+=("$icon")
         # A square RGBA picture of its size, clear at the sides, whose middle is not.
