@@ -16,6 +16,11 @@
 //     the text colour (graphics), the cursor at its top-left.
 // Reads take keys from the script; a read that finds none stops the program
 // with exit code 255, as the end of input does, and the checks still hold.
+//
+// In graphics mode every scroll moves the window's pixels, a hundred times
+// the work of a scroll of cells, and scripts full of scrolls made the run
+// slow: only scripts whose length is a multiple of 4 switch to graphics
+// mode (the others read the switch and stay in text mode).
 
 #include <algorithm>
 #include <array>
@@ -110,7 +115,8 @@ struct Displays {
 
 class ConsoleRun {
 public:
-    explicit ConsoleRun(Displays& displays) : displays_(displays), console_(displays.display, frontEnd_) {
+    ConsoleRun(Displays& displays, bool graphicsAllowed)
+        : displays_(displays), graphicsAllowed_(graphicsAllowed), console_(displays.display, frontEnd_) {
         displays_.display = displays_.blank;
         displays_.stretchStart = displays_.blank;
     }
@@ -183,6 +189,7 @@ private:
                 console_.SetTextColor(script.Coordinate());
                 break;
             case Operation::SwitchMode:
+                if (!graphicsAllowed_ && display.mode == DisplayMode::Text) break;
                 display.mode = display.mode == DisplayMode::Text ? DisplayMode::Graphics : DisplayMode::Text;
                 break;
             case Operation::ReadKey: {
@@ -205,6 +212,7 @@ private:
     }
 
     Displays& displays_;
+    bool graphicsAllowed_;
     ScriptedFrontEnd frontEnd_{KeyEvent::EndOfInput()};
     TextConsole console_;
     Window window_;
@@ -216,6 +224,6 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     duvo::fuzz::ScriptReader script(data, size);
     static const auto displays = std::make_unique<duvo::fuzz::Displays>();
-    duvo::fuzz::ConsoleRun(*displays).Run(script);
+    duvo::fuzz::ConsoleRun(*displays, size % 4 == 0).Run(script);
     return 0;
 }

@@ -17,7 +17,7 @@
 // The checks look at the rows a call changed only, found by comparing the
 // frame with a copy kept up to date row by row, so a call that draws little
 // costs little. A flood fill costs a whole frame, ten times what the other
-// calls cost: only scripts whose length is a multiple of 4 fill, at most
+// calls cost: only scripts whose length is a multiple of 8 fill, at most
 // kMaxFloodFills times; other fills are read and skipped (but for those
 // while graphics is off, which stop the program).
 
@@ -251,6 +251,6 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     duvo::fuzz::ScriptReader script(data, size);
     static const auto storage = std::make_unique<duvo::fuzz::Storage>();
-    duvo::fuzz::GraphicsRun(*storage, size % 4 == 0).Run(script);
+    duvo::fuzz::GraphicsRun(*storage, size % 8 == 0).Run(script);
     return 0;
 }

@@ -104,13 +104,16 @@ constexpr std::array<TerminalKind, 4> kKinds = {{
 }};
 
 // Sizes with their pixels: the picture's cell size comes from the terminal
-// driver, as on most terminals. (Left to the probe's answer, an absurd cell
-// size would make each run paint a picture of millions of pixels.)
+// driver, as on most terminals. Its cells are 8x8 pixels, so the picture is
+// the frame as it is: how it is scaled is not what this target is about,
+// and a large picture costs more than all the rest of a run. (Left to the
+// probe's answer, an absurd cell size would make each run paint a picture
+// of millions of pixels.)
 constexpr std::array<winsize, 4> kSizes = {{
-    {25, 80, 640, 400},
-    {43, 132, 1320, 860},
-    {24, 80, 640, 384},  // too small: the notice instead of the picture
-    {60, 200, 1400, 840},
+    {25, 80, 640, 200},
+    {43, 132, 1056, 344},
+    {24, 80, 640, 192},  // too small: the notice instead of the picture
+    {60, 200, 1600, 480},
 }};
 
 // Whether the answer to the last query is among `bytes`.
