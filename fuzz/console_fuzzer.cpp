@@ -90,9 +90,10 @@ void CheckClear(const PcDisplay& display, const Window& window, std::uint8_t att
     std::array<std::uint8_t, kFrameWidth_px> filled;
     filled.fill(ForegroundOf(attribute));
     const int left = window.left * kGraphicsCell_px, width = (window.right - window.left + 1) * kGraphicsCell_px;
-    for (int y = window.top * kGraphicsCell_px; y < (window.bottom + 1) * kGraphicsCell_px; ++y)
-        Require(std::equal(filled.begin(), filled.begin() + width, &display.frame[static_cast<std::size_t>(y * kFrameWidth_px + left)]),
-                "clear left a pixel out of the text colour");
+    for (int y = window.top * kGraphicsCell_px; y < (window.bottom + 1) * kGraphicsCell_px; ++y) {
+        const std::uint8_t* row = &display.frame[static_cast<std::size_t>(y * kFrameWidth_px + left)];
+        Require(std::equal(filled.begin(), filled.begin() + width, row), "clear left a pixel out of the text colour");
+    }
 }
 
 KeyEvent KeyFrom(std::uint8_t selector, std::uint8_t code) {

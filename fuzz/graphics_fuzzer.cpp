@@ -16,7 +16,8 @@
 //
 // The checks look at the rows a call changed only, found by comparing the
 // frame with a copy kept up to date row by row, so a call that draws little
-// costs little. A flood fill costs a whole frame, ten times what the other
+// costs little; the calls that only set a style or a colour are compared
+// with the next call that draws. A flood fill costs a whole frame, ten times what the other
 // calls cost: only scripts whose length is a multiple of 8 fill, at most
 // kMaxFloodFills times; other fills are read and skipped (but for those
 // while graphics is off, which stop the program).
@@ -50,34 +51,47 @@ long long FloorDiv4(long long value) { return value >= 0 ? value / 4 : -((-value
 
 using Frame = decltype(PcDisplay::frame);
 
-// Whether row y of the two frames is the same.
+// Whether the rows at `one` and `other` hold the same pixels, compared a
+// word at a time. The rows are the fuzzer's own, whole and aligned to
+// nothing in particular; checking the address of every load, as the
+// sanitizers would, made this compare cost more than the drawing.
+__attribute__((no_sanitize("address", "undefined"))) bool SameRow(const std::uint8_t* one,
+                                                                  const std::uint8_t* other) {
+    static_assert(kFrameWidth_px % sizeof(std::uint64_t) == 0);
+    for (int i = 0; i < kFrameWidth_px; i += static_cast<int>(sizeof(std::uint64_t))) {
+        std::uint64_t a, b;
+        __builtin_memcpy(&a, one + i, sizeof a);
+        __builtin_memcpy(&b, other + i, sizeof b);
+        if (a != b) return false;
+    }
+    return true;
+}
+
 bool SameRow(const Frame& one, const Frame& other, int y) {
     const std::size_t start = static_cast<std::size_t>(y * kFrameWidth_px);
-    return std::memcmp(one.data() + start, other.data() + start, kFrameWidth_px) == 0;
+    return SameRow(&one[start], &other[start]);
 }
 
-// Calls check(x, y, old, now) for every pixel that differs between the frames.
+// Calls check(x, y, old, now) for every pixel that differs between the
+// frames, checks that each holds one of the 16 colours, and brings `before`
+// up to `after`, row by row.
 template <typename Check>
-void ForEachChangedPixel(const Frame& before, const Frame& after, Check check) {
+void CheckChanges(Frame& before, const Frame& after, Check check) {
     for (int y = 0; y < kFrameHeight_px; ++y) {
         if (SameRow(before, after, y)) continue;
-        const std::uint8_t* old = &before[static_cast<std::size_t>(y * kFrameWidth_px)];
+        std::uint8_t* old = &before[static_cast<std::size_t>(y * kFrameWidth_px)];
         const std::uint8_t* now = &after[static_cast<std::size_t>(y * kFrameWidth_px)];
-        for (int x = 0; x < kFrameWidth_px; ++x)
-            if (now[x] != old[x]) check(x, y, old[x], now[x]);
+        for (int x = 0; x < kFrameWidth_px; ++x) {
+            if (now[x] == old[x]) continue;
+            Require(now[x] < 16, "a pixel outside the 16 colours");
+            check(x, y, old[x], now[x]);
+            old[x] = now[x];
+        }
     }
 }
 
-// Checks that every changed pixel holds one of the 16 colours, and brings
-// `copy` up to `frame`, row by row.
-void CatchUp(Frame& copy, const Frame& frame) {
-    for (int y = 0; y < kFrameHeight_px; ++y) {
-        if (SameRow(copy, frame, y)) continue;
-        const auto row = frame.begin() + y * kFrameWidth_px;
-        Require(std::all_of(row, row + kFrameWidth_px, [](std::uint8_t colour) { return colour < 16; }),
-                "a pixel outside the 16 colours");
-        std::copy(row, row + kFrameWidth_px, copy.begin() + y * kFrameWidth_px);
-    }
+void CatchUp(Frame& before, const Frame& after) {
+    CheckChanges(before, after, [](int, int, std::uint8_t, std::uint8_t) {});
 }
 
 constexpr int kMaxFloodFills = 2;
@@ -92,8 +106,8 @@ struct Storage {
 class GraphicsRun {
 public:
     GraphicsRun(Storage& storage, bool fillsAllowed)
-        : fillsAllowed_(fillsAllowed), frontEnd_(KeyEvent::Character('\r')), platform_(new(storage.platform) PcPlatform(frontEnd_)),
-          frameBefore_(&storage.frameBefore) {
+        : fillsAllowed_(fillsAllowed), frontEnd_(KeyEvent::Character('\r')),
+          platform_(new (storage.platform) PcPlatform(frontEnd_)), frameBefore_(&storage.frameBefore) {
         RegisterGraphicsResources(platform_->graphics, platform_->console);
         InitGraph(kEgaDriver, kEgaLowMode);
         CatchUp(*frameBefore_, platform_->display.frame);
@@ -117,7 +131,11 @@ public:
             }
             Require(!drawing || graphicsOn_, "drawing without graphics went on");
             if (graphicsOn_) Require(display.cells == cellsBefore, "a text cell changed in graphics mode");
-            CatchUp(*frameBefore_, display.frame);
+            // The drawing calls' checks have compared the frames already;
+            // what a setter changed, which it must not, shows at the next
+            // compare.
+            if (operation == Operation::InitGraph || operation == Operation::CloseGraph)
+                CatchUp(*frameBefore_, display.frame);
         }
     }
 
@@ -143,7 +161,7 @@ private:
                 const auto onOutline = [&](long long x, long long y) {
                     return box.Holds(x, y) && (x == box.left || x == box.right || y == box.top || y == box.bottom);
                 };
-                ForEachChangedPixel(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
+                CheckChanges(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
                     Require(onOutline(x, y), "Rectangle drew off its outline");
                 });
                 // Every pixel of the outline on the screen is in the colour.
@@ -169,7 +187,7 @@ private:
                 const long long dx = depth, dy = FloorDiv4(3LL * depth);
                 const Box box{std::min(x1, x2) + std::min(0LL, dx), std::min(y1, y2) - std::max(0LL, dy),
                               std::max(x1, x2) + std::max(0LL, dx), std::max(y1, y2) - std::min(0LL, dy)};
-                ForEachChangedPixel(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
+                CheckChanges(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
                     Require(box.Holds(x, y), "Bar3D drew outside its box");
                 });
                 break;
@@ -181,7 +199,7 @@ private:
                 const auto borderColor = static_cast<std::uint8_t>(border & 0x0F);
                 const bool seedOpen = x >= 0 && x < kFrameWidth_px && y >= 0 && y < kFrameHeight_px &&
                                       (*frameBefore_)[static_cast<std::size_t>(y * kFrameWidth_px + x)] != borderColor;
-                ForEachChangedPixel(*frameBefore_, display.frame, [&](int, int, std::uint8_t old, std::uint8_t now) {
+                CheckChanges(*frameBefore_, display.frame, [&](int, int, std::uint8_t old, std::uint8_t now) {
                     Require(seedOpen, "FloodFill painted from a seed off the screen or on the border");
                     Require(old != borderColor, "FloodFill painted over the border");
                     Require(now == fillColor_ || now == 0, "FloodFill painted outside the fill style's colours");
@@ -193,7 +211,7 @@ private:
                 const std::size_t textsBefore = display.drawnTexts.size();
                 graphics.OutTextXY(x, y, script.Text());
                 Require(display.drawnTexts.size() == textsBefore + 1, "OutTextXY was not recorded");
-                ForEachChangedPixel(*frameBefore_, display.frame, [&](int, int, std::uint8_t, std::uint8_t now) {
+                CheckChanges(*frameBefore_, display.frame, [&](int, int, std::uint8_t, std::uint8_t now) {
                     Require(now == color_, "OutTextXY set a pixel in another colour");
                 });
                 break;
