@@ -123,7 +123,7 @@ void CheckHeader(const TextRecord& header) {
 
 }  // namespace
 
-std::string WriteDelimited(const DayTable& table, Delimited format) {
+std::string WriteDelimited(std::span<const DayRecord> records, Delimited format) {
     const FormatRules rules = RulesFor(format);
     auto writeLine = [&](std::string& out, const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -135,7 +135,7 @@ std::string WriteDelimited(const DayTable& table, Delimited format) {
 
     std::string out;
     writeLine(out, std::vector<std::string>(SheetColumns().begin(), SheetColumns().end()));
-    for (const DayRecord& record : table.records) {
+    for (const DayRecord& record : records) {
         std::vector<std::string> fields;
         for (const Cell& cell : RowFromRecord(record)) fields.push_back(cell.text);
         writeLine(out, fields);

@@ -13,6 +13,7 @@
 // CR, a UTF-8 byte order mark before the header is skipped, and lines with
 // nothing on them are skipped.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,10 @@ namespace duvo::stat {
 
 enum class Delimited { Csv, Tsv };
 
-std::string WriteDelimited(const DayTable& table, Delimited format);
+std::string WriteDelimited(std::span<const DayRecord> records, Delimited format);
+inline std::string WriteDelimited(const DayTable& table, Delimited format) {
+    return WriteDelimited(std::span(table.records), format);
+}
 
 // The rows of a CSV or TSV text. A broken text (an unclosed quote, an
 // unknown or repeated column) is thrown as a Failure; a row with the wrong

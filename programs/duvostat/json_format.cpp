@@ -187,11 +187,11 @@ private:
 
 }  // namespace
 
-std::string WriteJson(const DayTable& table) {
+std::string WriteJson(std::span<const DayRecord> records) {
     const auto& columns = SheetColumns();
     std::string out = "[\n";
-    for (std::size_t day = 0; day < table.records.size(); ++day) {
-        const std::vector<Cell> cells = RowFromRecord(table.records[day]);
+    for (std::size_t day = 0; day < records.size(); ++day) {
+        const std::vector<Cell> cells = RowFromRecord(records[day]);
         out += "  {";
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i > 0) out += ", ";
@@ -203,7 +203,7 @@ std::string WriteJson(const DayTable& table) {
                 case CellKind::Untyped: out += JsonString(cells[i].text); break;
             }
         }
-        out += day + 1 < table.records.size() ? "},\n" : "}\n";
+        out += day + 1 < records.size() ? "},\n" : "}\n";
     }
     return out + "]\n";
 }

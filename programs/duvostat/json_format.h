@@ -11,6 +11,7 @@
 // Numbers are JSON numbers, texts are strings, and an empty cell is null.
 // On reading, keys may come in any order and may be left out.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@
 
 namespace duvo::stat {
 
-std::string WriteJson(const DayTable& table);
+std::string WriteJson(std::span<const DayRecord> records);
+inline std::string WriteJson(const DayTable& table) { return WriteJson(std::span(table.records)); }
 
 // The rows of a JSON text. Text that is not JSON, or JSON of another shape,
 // is thrown as a Failure naming the line and column.

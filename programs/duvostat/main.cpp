@@ -23,6 +23,9 @@ constexpr std::string_view kUsage =
     "  export   write every record as CSV, TSV or JSON\n"
     "  import   build a DUVO.DAT from CSV, TSV or JSON\n"
     "  check    say whether the viewer can load a DUVO.DAT, and find impossible values\n"
+    "  collect  keep the board's days in the history database, past the file's 25\n"
+    "  history  list the days the history holds, or write 25 of them as a DUVO.DAT\n"
+    "  report   write the history as a static web page\n"
     "\n"
     "Run \"duvostat COMMAND --help\" for a command's options.\n";
 
@@ -36,6 +39,9 @@ constexpr Command kCommands[] = {
     {"export", duvo::stat::RunExport},
     {"import", duvo::stat::RunImport},
     {"check", duvo::stat::RunCheck},
+    {"collect", duvo::stat::RunCollect},
+    {"history", duvo::stat::RunHistory},
+    {"report", duvo::stat::RunReport},
 };
 
 int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {

@@ -14,13 +14,15 @@ SheetFormat ParseSheetFormat(const std::optional<std::string>& value) {
     throw Failure{"--format takes csv, tsv or json, not \"" + *value + "\"", true};
 }
 
-std::string WriteSheet(const DayTable& table, SheetFormat format) {
+std::string WriteSheet(const DayTable& table, SheetFormat format) { return WriteSheet(std::span(table.records), format); }
+
+std::string WriteSheet(std::span<const DayRecord> records, SheetFormat format) {
     switch (format) {
-        case SheetFormat::Csv: return WriteDelimited(table, Delimited::Csv);
-        case SheetFormat::Tsv: return WriteDelimited(table, Delimited::Tsv);
+        case SheetFormat::Csv: return WriteDelimited(records, Delimited::Csv);
+        case SheetFormat::Tsv: return WriteDelimited(records, Delimited::Tsv);
         case SheetFormat::Json: break;
     }
-    return WriteJson(table);
+    return WriteJson(records);
 }
 
 std::vector<SheetRow> ReadSheet(std::string_view text, SheetFormat format, std::vector<std::string>& errors) {

@@ -4,6 +4,7 @@
 // --format.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ enum class SheetFormat { Csv, Tsv, Json };
 SheetFormat ParseSheetFormat(const std::optional<std::string>& value);
 
 std::string WriteSheet(const DayTable& table, SheetFormat format);
+// Any number of days, in the same columns.
+std::string WriteSheet(std::span<const DayRecord> records, SheetFormat format);
 
 // Throws a Failure for text that is not of the format; adds row problems
 // to `errors`.
