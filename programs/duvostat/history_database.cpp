@@ -108,9 +108,15 @@ HistoryDatabase::~HistoryDatabase() {
 }
 
 void HistoryDatabase::CheckKind() {
-    const std::int64_t version = PragmaNumber(*this, "PRAGMA user_version");
-    const std::int64_t application = PragmaNumber(*this, "PRAGMA application_id");
-    const std::int64_t objects = PragmaNumber(*this, "SELECT count(*) FROM sqlite_schema");
+    // One statement, so one read transaction: a collect that makes the
+    // schema meanwhile is seen either wholly or not at all.
+    HistoryStatement kind(*this,
+                          "SELECT (SELECT user_version FROM pragma_user_version), "
+                          "(SELECT application_id FROM pragma_application_id), (SELECT count(*) FROM sqlite_schema)");
+    kind.Step();
+    const std::int64_t version = kind.Integer(0);
+    const std::int64_t application = kind.Integer(1);
+    const std::int64_t objects = kind.Integer(2);
     if (objects == 0 && version == 0 && application == 0) return;  // new and empty
     if (application != kHistoryApplicationId) {
         throw HistoryFailure{kHistoryDamagedExitCode,
@@ -145,8 +151,7 @@ void HistoryDatabase::BeginWriting() {
         HistoryStatement check(*this, "PRAGMA quick_check");
         while (check.Step()) {
             if (check.Text(0) != "ok") {
-                throw HistoryFailure{kHistoryDamagedExitCode,
-                                     path_ + ": the database is damaged (" + check.Text(0) + "); nothing was stored"};
+                throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
             }
         }
     }
