@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -323,13 +325,19 @@ TEST_F(History, ALockHeldTooLongIsReportedAndNothingIsStored) {
 }
 
 TEST_F(History, AReadOnlyDatabaseIsNotWritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file anyway";
     board_.WriteTable(DatedTable(0, 25));
     ASSERT_EQ(Collect().exitCode, 0);
     fs::permissions(board_.Database(), fs::perms::owner_read);
+    // Root writes a read-only file anyway, but not an immutable one.
+    const std::string immutable = "chattr +i '" + board_.Database() + "' 2> /dev/null";
+    if (::geteuid() == 0 && std::system(immutable.c_str()) != 0) GTEST_SKIP() << "root, and no chattr here";
+    const std::string before = ReadWholeFile(board_.Database());
     board_.WriteTable(DatedTable(25, 25));
     const ProgramRun run = Collect();
+    if (::geteuid() == 0) std::system(("chattr -i '" + board_.Database() + "'").c_str());
     EXPECT_EQ(run.exitCode, stat::kHistoryReadOnlyExitCode) << run.err;
+    EXPECT_TRUE(Contains(run.err, "the database is read-only; nothing was stored")) << run.err;
+    EXPECT_EQ(ReadWholeFile(board_.Database()), before);
     EXPECT_EQ(board_.Run("history", {"--format", "csv"}).exitCode, 0);
 }
 

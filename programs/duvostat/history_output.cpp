@@ -83,7 +83,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, Overwr
 }
 
 StagedFolder::StagedFolder(std::string target, std::initializer_list<std::string_view> ownFiles)
-    : target_(std::move(target)), ownFiles_(ownFiles) {
+    : target_(std::move(target)), ownFiles_(ownFiles.begin(), ownFiles.end()) {
     while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
     std::string pattern = target_ + ".tmp-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) ThrowSystem(target_, errno);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "programs/duvostat/board_file.h"
 
@@ -42,7 +43,7 @@ public:
 private:
     std::string target_;
     std::string staging_;
-    std::initializer_list<std::string_view> ownFiles_;
+    std::vector<std::string> ownFiles_;
     bool committed_ = false;
 };
 
