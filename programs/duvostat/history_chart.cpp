@@ -74,17 +74,17 @@ std::string BarChartSvg(const ChartSeries& series) {
     const double barWidth_px = std::max(1.0, slot_px * 0.7);
 
     std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 200\" "
-                      "preserveAspectRatio=\"none\" font-family=\"monospace\" font-size=\"10\" role=\"img\" aria-label=\"" + series.title + "\">\n";
+                      "preserveAspectRatio=\"none\" font-family=\"monospace\" font-size=\"13\" role=\"img\" aria-label=\"" + series.title + "\">\n";
     svg += "<title>" + series.title + "</title>\n";
     svg += "<rect width=\"640\" height=\"200\" fill=\"" + Colour(0) + "\"/>\n";
     svg += "<rect width=\"640\" height=\"" + std::to_string(kBandBottom_px + 1) + "\" fill=\"" + Colour(9) + "\"/>\n";
     svg += "<rect x=\"0.5\" y=\"20.5\" width=\"639\" height=\"179\" fill=\"none\" stroke=\"" + Colour(4) + "\"/>\n";
     svg += "<rect x=\"1.5\" y=\"21.5\" width=\"637\" height=\"177\" fill=\"none\" stroke=\"" + Colour(4) + "\"/>\n";
-    svg += "<text x=\"4\" y=\"14\" fill=\"" + Colour(14) + "\">" + series.title + "</text>\n";
-    svg += "<text x=\"4\" y=\"34\" fill=\"" + Colour(5) + "\">top " + ScaleText(highest) + "</text>\n";
-    svg += "<text x=\"4\" y=\"194\" fill=\"" + Colour(6) + "\">" + IsoDateText(series.first) + "</text>\n";
+    svg += "<text x=\"4\" y=\"15\" fill=\"" + Colour(14) + "\">" + series.title + "</text>\n";
+    svg += "<text x=\"4\" y=\"36\" fill=\"" + Colour(5) + "\">top " + ScaleText(highest) + "</text>\n";
+    svg += "<text x=\"4\" y=\"195\" fill=\"" + Colour(6) + "\">" + IsoDateText(series.first) + "</text>\n";
     const CalendarDate last = DateOfDayNumber(DayNumber(series.first) + slots - 1);
-    svg += "<text x=\"636\" y=\"194\" text-anchor=\"end\" fill=\"" + Colour(6) + "\">" + IsoDateText(last) + "</text>\n";
+    svg += "<text x=\"636\" y=\"195\" text-anchor=\"end\" fill=\"" + Colour(6) + "\">" + IsoDateText(last) + "</text>\n";
 
     svg += "<g fill=\"" + Colour(series.barColour) + "\">\n";
     for (int slot = 0; slot < slots; ++slot) {
