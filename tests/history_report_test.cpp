@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc_palette.h"
+#include "programs/duvostat/history_date.h"
 #include "tests/support/history_fixture.h"
 #include "tests/support/png_reader.h"
 
@@ -205,10 +205,16 @@ TEST_F(Report, ABrowserShowsTheViewersPixelsAndTheHistorysNumbers) {
     const std::size_t start = dom.find("<table id=\"days-30\">");
     ASSERT_NE(start, std::string::npos) << dom.substr(0, 300);
     const std::string table = dom.substr(start, dom.find("</table>", start) - start);
-    std::map<std::string, std::string> shownRows;
-    const std::regex row("<tr><th scope=\"row\">([^<]*)</th><td>[^<]*</td>((?:<td>[^<]*</td>)+)</tr>");
-    for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) {
-        shownRows[(*it)[1]] = std::regex_replace((*it)[2].str(), std::regex("</td><td>|<td>|</td>"), " ");
+    // Each row: its head (the date), then its cells, the day's ISO date first.
+    std::map<std::string, std::vector<std::string>> shownRows;
+    const std::string rowStart = "<tr><th scope=\"row\">";
+    for (std::size_t at = table.find(rowStart); at != std::string::npos; at = table.find(rowStart, at + 1)) {
+        const std::size_t headStart = at + rowStart.size();
+        const std::size_t rowEnd = table.find("</tr>", headStart);
+        std::vector<std::string>& cells = shownRows[table.substr(headStart, table.find("</th>", headStart) - headStart)];
+        for (std::size_t cell = table.find("<td>", headStart); cell < rowEnd; cell = table.find("<td>", cell + 1)) {
+            cells.push_back(table.substr(cell + 4, table.find("</td>", cell) - cell - 4));
+        }
     }
     const std::string csv = board_.Run("history", {"--days", "30", "--format", "tsv"}).out;
     std::istringstream lines(csv);
@@ -220,10 +226,12 @@ TEST_F(Report, ABrowserShowsTheViewersPixelsAndTheHistorysNumbers) {
         std::istringstream fields(line);
         for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
         const int activity = std::stoi(cells[6]);
-        const std::string expected = " " + std::to_string(activity / 10) + "." + std::to_string(activity % 10) + " " +
-                                     cells[7] + " " + cells[8] + " " + cells[9] + " " + cells[10] + " " +
-                                     std::to_string(std::stoi(cells[9]) + std::stoi(cells[10])) + " ";
-        EXPECT_EQ(std::regex_replace(shownRows[cells[0]], std::regex("  +"), " "), expected) << cells[0];
+        const std::vector<std::string> expected = {
+            stat::IsoDateText(*stat::ParseBoardDate(cells[0])),
+            std::to_string(activity / 10) + "." + std::to_string(activity % 10),
+            cells[7], cells[8], cells[9], cells[10],
+            std::to_string(std::stoi(cells[9]) + std::stoi(cells[10]))};
+        EXPECT_EQ(shownRows[cells[0]], expected) << cells[0];
     }
     EXPECT_EQ(rows, 30);
     EXPECT_EQ(shownRows.size(), 30u);

@@ -88,23 +88,24 @@ HistoryDatabase::HistoryDatabase(const std::string& path, HistoryAccess access, 
     const int flags = (access == HistoryAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                       : SQLITE_OPEN_READONLY) |
                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-    if (opened != SQLITE_OK) Fail(opened, "open");
-    sqlite3_busy_timeout(db_, busyTimeout_ms);
-    sqlite3_extended_result_codes(db_, 1);
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open_v2(path_.c_str(), &opened, flags, nullptr);
+    db_.reset(opened);
+    if (result != SQLITE_OK) Fail(result, "open");
+    sqlite3_busy_timeout(Handle(), busyTimeout_ms);
+    sqlite3_extended_result_codes(Handle(), 1);
     // No statement of ours needs them, and a database from elsewhere must
     // not run code when it is opened.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    if (access == HistoryAccess::Write && sqlite3_db_readonly(db_, "main") == 1) {
+    sqlite3_db_config(Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (access == HistoryAccess::Write && sqlite3_db_readonly(Handle(), "main") == 1) {
         throw HistoryFailure{kHistoryReadOnlyExitCode, path_ + ": the database is read-only; nothing was stored"};
     }
     CheckKind();
 }
 
 HistoryDatabase::~HistoryDatabase() {
-    if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
+    if (inTransaction_) sqlite3_exec(Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void HistoryDatabase::CheckKind() {
@@ -163,12 +164,12 @@ void HistoryDatabase::Commit() {
 }
 
 void HistoryDatabase::Execute(const char* sql) {
-    const int result = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    const int result = sqlite3_exec(Handle(), sql, nullptr, nullptr, nullptr);
     if (result != SQLITE_OK) Fail(result, "write");
 }
 
 void HistoryDatabase::Fail(int code, std::string_view doing) const {
-    const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    const int systemError = db_ ? sqlite3_system_errno(Handle()) : 0;
     const std::string detail = systemError != 0 ? std::string(" (") + std::strerror(systemError) + ")" : "";
     const std::string nothing = inTransaction_ ? "; nothing was stored" : "";
     switch (code & 0xFF) {

@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,15 +79,20 @@ public:
     // The exit code and message for SQLite's result `code` here.
     [[noreturn]] void Fail(int code, std::string_view doing) const;
 
-    sqlite3* Handle() const { return db_; }
+    sqlite3* Handle() const { return db_.get(); }
     const std::string& Path() const { return path_; }
 
 private:
     void CheckKind();
     void MakeSchema();
 
+    struct Closer {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+
     std::string path_;
-    sqlite3* db_ = nullptr;
+    // Closed even when the constructor refuses the file.
+    std::unique_ptr<sqlite3, Closer> db_;
     bool inTransaction_ = false;
 };
 
