@@ -55,7 +55,9 @@ int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
 }
 
 int Run(const std::vector<std::string_view>& arguments) {
-    if (arguments.empty()) return Fail({"a command is needed: show, export, import or check", true}, "");
+    if (arguments.empty()) {
+        return Fail({"a command is needed: show, export, import, check, collect, history or report", true}, "");
+    }
     const std::string_view name = arguments.front();
     if (name == "--help" || name == "-h" || name == "help") {
         duvo::stat::WriteStandardOutput(kUsage);
