@@ -324,6 +324,30 @@ TEST_F(History, ALockHeldTooLongIsReportedAndNothingIsStored) {
     EXPECT_EQ(QueryColumn(board_.Database(), "SELECT count(*) FROM day"), std::vector<std::string>{"25"});
 }
 
+// A collect killed halfway, its changes already in the file: the next
+// reader sees the days as they were before it.
+TEST_F(History, AKilledCollectLeavesTheDaysAsTheyWere) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    const std::string before = board_.Run("history", {"--format", "csv"}).out;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(board_.Database().c_str(), &db);
+        // A one-page cache writes the changed pages to the file at once.
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM day; UPDATE board SET name = 'x'", nullptr,
+                     nullptr, nullptr);
+        _exit(0);  // killed: no commit, no rollback
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(board_.Database() + "-journal"));
+    const ProgramRun after = board_.Run("history", {"--format", "csv"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before);
+    EXPECT_EQ(Collect().exitCode, 0);
+}
+
 TEST_F(History, AReadOnlyDatabaseIsNotWritten) {
     board_.WriteTable(DatedTable(0, 25));
     ASSERT_EQ(Collect().exitCode, 0);

@@ -85,8 +85,12 @@ HistoryDatabase::HistoryDatabase(const std::string& path, HistoryAccess access, 
         }
     }
 
+    // A reader opens for writing too, never creating: a collect that was
+    // killed leaves its journal behind, and only a connection that may
+    // write can roll it back. Reading writes nothing else, and a file that
+    // cannot be written is opened read-only by SQLite itself.
     const int flags = (access == HistoryAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                                      : SQLITE_OPEN_READONLY) |
+                                                      : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3* opened = nullptr;
     const int result = sqlite3_open_v2(path_.c_str(), &opened, flags, nullptr);
