@@ -77,7 +77,8 @@ HistoryDatabase::HistoryDatabase(const std::string& path, HistoryAccess access, 
         throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": not a history database (not a regular file)"};
     }
     if (!exists) {
-        // Only the default folder is made; a folder named in --db must exist.
+        // The folder is made when missing: ~/.local/share/duvoread on the
+        // first collect, or the one --db names.
         const fs::path folder = fs::path(path_).parent_path();
         if (!fs::exists(folder, error)) {
             fs::create_directories(folder, error);

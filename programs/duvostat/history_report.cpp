@@ -205,7 +205,7 @@ figcaption { color: #AA5500; }
 /* The viewer's 640x200 picture on a 4:3 screen, every pixel kept sharp. */
 img.screen { display: block; width: 100%; max-width: 960px; height: auto; aspect-ratio: 4 / 3;
              image-rendering: pixelated; image-rendering: crisp-edges; }
-.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(400px, 1fr)); gap: 8px; }
+.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 400px), 1fr)); gap: 8px; }
 svg.chart { display: block; width: 100%; height: auto; aspect-ratio: 4 / 3; }
 .scroll { overflow-x: auto; margin: 8px 0; }
 table { border-collapse: collapse; }
