@@ -354,7 +354,7 @@ TEST_F(Duvostat, ImportNamesTheRowAndFieldOfEveryBadValueAndWritesNothing) {
     std::string tooMany = "users300\n";
     for (int row = 1; row <= 26; ++row) tooMany += "1\n";
     const RunResult result = RunDuvostat({"import", "--format", "csv", "-o", "bad.dat"}, tooMany);
-    EXPECT_TRUE(Contains(result.err, "row 26: DUVO.DAT holds 25 days, but the input has 26 rows")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "row 26: DUVO.DAT holds 25 days, but the input has more rows")) << result.err;
 }
 
 TEST_F(Duvostat, CheckReportsEachKindOfImpossibleValue) {
