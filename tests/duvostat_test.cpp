@@ -395,7 +395,8 @@ TEST_F(Duvostat, ImportReplacesTheFileItsNameFindsWholeOrNotAtAll) {
     // A write that fails (here the file size limit) leaves the file as it was,
     // and no temporary file behind.
     board_.WriteFile("board/duvo.dat", good);
-    const RunResult tooLarge = RunDuvostat({"import", "-o", "board/duvo.dat", "--force"}, csv, {.fileSize_bytes = 1000});
+    const RunResult tooLarge =
+        RunDuvostat({"import", "-o", "board/duvo.dat", "--force"}, csv, {.fileSize_bytes = 1000});
     EXPECT_EQ(tooLarge.exitCode, 2);
     EXPECT_TRUE(Contains(tooLarge.err, "board/duvo.dat: File too large; nothing was written")) << tooLarge.err;
     EXPECT_EQ(ReadFile(table), good);
@@ -497,7 +498,8 @@ TEST_F(Duvostat, ImportNamesTheRowAndFieldOfEveryBadValueAndWritesNothing) {
         {"csv", "date,date\n", "line 1: the column \"date\" is named twice"},
         {"csv", "", "the input is empty"},
         // A sheet cut short inside its last line would store a cut value.
-        {"csv", "users300\n14185\n141", "line 3: row 2 ends without a line end, so the text may be cut short inside it"},
+        {"csv", "users300\n14185\n141",
+         "line 3: row 2 ends without a line end, so the text may be cut short inside it"},
         {"tsv", "date\tusers300\n03/01/94\t141", "line 2: row 1 ends without a line end"},
         {"csv", "date,users3", "line 1: the header line ends without a line end"},
         {"csv", "date\n\"03/01/94\"", "line 2: row 1 ends without a line end"},
@@ -558,7 +560,8 @@ TEST_F(Duvostat, ImportReadsJsonEscapesAndAnUnendedLastLineWhenTold) {
     DayTable cut{};
     cut.Day(1).users300 = 14185;
     for (const std::string format : {"csv", "tsv"}) {
-        const RunResult accepted = RunDuvostat({"import", "--format", format, "-o", "-", "--accept-unended"}, "users300\n14185");
+        const RunResult accepted =
+            RunDuvostat({"import", "--format", format, "-o", "-", "--accept-unended"}, "users300\n14185");
         EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
         EXPECT_EQ(accepted.out, TableBytes(cut)) << format;
     }

@@ -1,6 +1,5 @@
 #include "programs/duvostat/board_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,7 +91,8 @@ std::variant<LoadedBoard, LoadFailure> LoadStandardInput(ShortFile shortFile) {
                            WithoutLineEnd(FormatRuntimeErrorReport(errorNumber, ErrorLocation::DayTableRead))};
     };
     if (StandardStreamWasClosed(STDIN_FILENO)) throw Failure{"standard input is closed"};
-    const ssize_t present_bytes = ReadStandardInput(std::span<char>(reinterpret_cast<char*>(&board.table), sizeof board.table));
+    const ssize_t present_bytes =
+        ReadStandardInput(std::span<char>(reinterpret_cast<char*>(&board.table), sizeof board.table));
     if (present_bytes < 0) return failure(DosErrorFromErrno(errno));
     if (static_cast<std::size_t>(present_bytes) < sizeof board.table) {
         if (shortFile == ShortFile::Refuse || !Salvage(board, static_cast<std::size_t>(present_bytes))) {
@@ -132,7 +132,9 @@ std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string
         } catch (const ProgramHalt& again) {
             return LoadFailure{board.fileName, again.exitCode, WithoutLineEnd(again.report)};
         }
-        if (!Salvage(board, present_bytes)) return LoadFailure{board.fileName, halt.exitCode, WithoutLineEnd(halt.report)};
+        if (!Salvage(board, present_bytes)) {
+            return LoadFailure{board.fileName, halt.exitCode, WithoutLineEnd(halt.report)};
+        }
         return board;
     }
     board.longerThanTable = LongerThanTable(board.fileName);

@@ -48,7 +48,7 @@ std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string
 
 // The same, with a failure thrown as a Failure for the command's message.
 // A salvaged board's missing days are said on standard error.
-LoadedBoard LoadBoardOrFail(const std::optional<std::string>& fileArgument, ShortFile shortFile);
+LoadedBoard LoadBoardOrFail(const std::optional<std::string>& fileArgument, ShortFile shortFile = ShortFile::Refuse);
 
 // What the viewer's error numbers mean, in a sysop's words.
 std::string_view DosErrorMeaning(int errorNumber);
