@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace duvo {
 
@@ -98,13 +99,31 @@ void FlushFolder(const std::string& folder) {
 
 FileWriteResult Failed(int errorNumber) { return {FileWriteResult::Status::Failed, errorNumber}; }
 
+// The standard stream (0, 1 or 2) that is the file `target`, or -1.
+int StandardStreamThatIs(const struct stat& target) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 FileWriteResult WriteFileWhole(const std::string& path, std::string_view bytes, ExistingFile existing) {
     mode_t mode = NewFileMode();
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return Failed(EISDIR);
+        struct stat target {};
+        const bool followed = S_ISLNK(info.st_mode) && ::stat(path.c_str(), &target) == 0;
+        const mode_t type = (followed ? target : info).st_mode;
+        if (S_ISDIR(type)) return Failed(EISDIR);
+        if (!S_ISREG(type) && !S_ISLNK(type)) return {FileWriteResult::Status::NotARegularFile};
+        if (followed) {
+            if (const int stream = StandardStreamThatIs(target); stream >= 0) {
+                return {FileWriteResult::Status::StandardStream, 0, stream};
+            }
+        }
         if (existing == ExistingFile::Refuse) return {FileWriteResult::Status::AlreadyExists, EEXIST};
         if (S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
     }
@@ -128,6 +147,17 @@ FileWriteResult WriteFileWhole(const std::string& path, std::string_view bytes, 
     }
     FlushFolder(folder);
     return {FileWriteResult::Status::Written, 0};
+}
+
+std::string FileWriteProblem(const FileWriteResult& result) {
+    switch (result.status) {
+        case FileWriteResult::Status::Written: return {};
+        case FileWriteResult::Status::AlreadyExists: return "already exists";
+        case FileWriteResult::Status::NotARegularFile: return "is a device, FIFO or socket, not a file";
+        case FileWriteResult::Status::StandardStream: return "is a link to a standard stream, not a file";
+        case FileWriteResult::Status::Failed: break;
+    }
+    return std::strerror(result.errorNumber);
 }
 
 }  // namespace duvo

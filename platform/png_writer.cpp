@@ -33,7 +33,7 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width_px, int height
     png.resize(size_bytes);
     const FileWriteResult written = WriteFileWhole(path.string(), png, ExistingFile::Replace);
     if (!written.Ok()) {
-        failure = std::strerror(written.errorNumber);
+        failure = FileWriteProblem(written);
         return false;
     }
     return true;

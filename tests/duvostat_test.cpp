@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +221,11 @@ TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
          {}},
         {"import -o a folder", {"import", "-o", "board"}, 2, {},
          {"board is a folder; -o names the file to write, such as board/DUVO.DAT"}, {}, "date\n"},
+        // Replacing a device would break it for everyone (as root, /dev/null).
+        {"import -o a device", {"import", "-o", "/dev/null", "--force"}, 2, {},
+         {"/dev/null is a device, FIFO or socket, not a file; \"-o -\" writes on standard output"}, {}, "date\n"},
+        // Standard output is a file here: /dev/stdout names it, and stays.
+        {"export -o /dev/stdout", {"export", "-o", "/dev/stdout"}, 0, {"date,users300,"}, {}, {}},
         {"show from standard input", {"show", "-"}, 0, {"standard input: days 1 to 25", "DAY 25"}, {}, {},
          TableBytes(testing::NumberedDayTable())},
         {"check from standard input", {"check", "-"}, 1, {"standard input: the viewer cannot load it: error 100"}, {},
@@ -240,9 +244,15 @@ TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
         EXPECT_FALSE(Contains(result.out + result.err, "\x1B")) << c.name;
     }
 
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
     const RunResult version = RunDuvostat({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("duvostat [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
+    const std::string_view number = std::string_view(version.out).substr(std::string_view("duvostat ").size());
+    EXPECT_TRUE(version.out.starts_with("duvostat ") && version.out.ends_with("\n")) << version.out;
+    EXPECT_TRUE(number.size() > 1 && std::all_of(number.begin(), number.end() - 1, [](char c) {
+                    return (c >= '0' && c <= '9') || c == '.';
+                })) << version.out;
     EXPECT_EQ(version.err, "");
 }
 

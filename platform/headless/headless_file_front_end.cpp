@@ -24,7 +24,7 @@ std::string WriteRows(const std::filesystem::path& file, const std::vector<std::
     std::string text;
     for (const std::string& row : rows) text += row + '\n';
     const FileWriteResult written = WriteFileWhole(file.string(), text, ExistingFile::Replace);
-    return written.Ok() ? std::string() : std::strerror(written.errorNumber);
+    return FileWriteProblem(written);
 }
 
 }  // namespace

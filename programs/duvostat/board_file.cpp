@@ -201,6 +201,15 @@ void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite 
     switch (written.status) {
         case FileWriteResult::Status::Written: return;
         case FileWriteResult::Status::AlreadyExists: throw Failure{shownName + " already exists; --force replaces it"};
+        case FileWriteResult::Status::NotARegularFile:
+            throw Failure{shownName + " is a device, FIFO or socket, not a file; \"-o -\" writes on standard output"};
+        case FileWriteResult::Status::StandardStream:
+            // /dev/stdout with standard output on a file: the stream it names.
+            if (written.standardStream == STDOUT_FILENO) {
+                WriteStandardOutput(bytes);
+                return;
+            }
+            throw Failure{shownName + " is standard input or error, not a file"};
         case FileWriteResult::Status::Failed: break;
     }
     if (written.errorNumber == EISDIR) {
