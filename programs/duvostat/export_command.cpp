@@ -10,7 +10,8 @@ namespace duvo::stat {
 namespace {
 
 constexpr std::string_view kExportHelp =
-    "Usage: duvostat export [FILE] [-o OUT] [--format csv|tsv|json] [--force] [--salvage]\n"
+    "Usage: duvostat export [FILE] [-o OUT] [--format csv|tsv|json] [--force]\n"
+    "                       [--salvage]\n"
     "\n"
     "Writes every record of a DUVO.DAT, all 25 with all their fields. The\n"
     "columns are date, users300 ... kbDownloaded (file order, reserved31\n"

@@ -11,7 +11,8 @@ namespace duvo::stat {
 namespace {
 
 constexpr std::string_view kImportHelp =
-    "Usage: duvostat import [IN] -o FILE [--format csv|tsv|json] [--force] [--accept-unended]\n"
+    "Usage: duvostat import [IN] -o FILE [--format csv|tsv|json] [--force]\n"
+    "                       [--accept-unended]\n"
     "\n"
     "Builds a 1125-byte DUVO.DAT from a sheet such as export writes: a header\n"
     "line or JSON keys naming the columns, then one row per day, at most 25.\n"
