@@ -29,12 +29,13 @@ SheetInput::~SheetInput() {
     if (ownsFd_) ::close(fd_);
 }
 
-void SheetInput::Refill() {
-    // The bytes not yet taken move to the front; then the block is topped up.
+void SheetInput::Refill(std::size_t needed_bytes) {
+    // The bytes not yet taken move to the front; then the block is topped up,
+    // waiting (on a pipe or a terminal) only for the bytes looked at.
     std::memmove(buffer_.data(), buffer_.data() + position_, filled_bytes_ - position_);
     filled_bytes_ -= position_;
     position_ = 0;
-    while (!ended_ && filled_bytes_ < kLookahead_bytes) {
+    while (!ended_ && filled_bytes_ < needed_bytes) {
         const ssize_t count = ::read(fd_, buffer_.data() + filled_bytes_, kBlock_bytes);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) throw Failure{std::string("cannot be read: ") + std::strerror(errno)};
@@ -44,7 +45,7 @@ void SheetInput::Refill() {
 }
 
 int SheetInput::Peek(std::size_t ahead) {
-    if (position_ + ahead >= filled_bytes_ && !ended_) Refill();
+    if (position_ + ahead >= filled_bytes_ && !ended_) Refill(ahead + 1);
     return position_ + ahead < filled_bytes_ ? static_cast<unsigned char>(buffer_[position_ + ahead]) : kEnd;
 }
 

@@ -45,7 +45,7 @@ private:
     static constexpr std::size_t kBlock_bytes = 65536;
     static constexpr std::size_t kLookahead_bytes = 8;
 
-    void Refill();
+    void Refill(std::size_t needed_bytes);
 
     std::string name_;
     int fd_ = -1;
