@@ -21,7 +21,7 @@ namespace {
 //                                     ENXIO for a name that is no regular
 //                                     file: a socket or a missing device)
 //   EROFS                        150  disk is write-protected
-//   ENXIO, ENODEV, ENOMEDIUM     152  drive not ready (while reading)
+//   ENXIO, ENODEV, ENOMEDIUM     152  drive not ready (ENXIO otherwise)
 //   EIO and everything else      162  hardware failure
 struct ErrnoMapping {
     int errnoValue;

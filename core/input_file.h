@@ -3,9 +3,9 @@
 // The program's two input files, opened, read and closed the same way.
 //
 // A file is named the DOS way and found with ResolveDosPath. It is opened
-// read-only, and only a regular file is accepted: a folder, a FIFO or a
-// device of that name is refused with error 5 before anything is read, so a
-// stray name can never make the viewer wait. Every failure stops the program
+// read-only, and only a regular file is accepted: a folder, a FIFO, a socket
+// or a device of that name is refused with error 5 before anything is read,
+// so a stray name can never make the viewer wait. Every failure stops the program
 // with the run-time error report at the location given for that operation.
 
 #include <array>
