@@ -116,7 +116,7 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
         stat::CollectDays(database, {fs::canonical(board / "BOARD" / "DUVO.DAT").string(), "Bench BBS", "Sysop"},
                           years, "2004-01-01T00:00:00Z");
     }
-    WriteFile(work / "today.csv", stat::WriteSheet(today, stat::SheetFormat::Csv));
+    WriteFile(work / "today.csv", stat::WriteSheet(today.records, stat::SheetFormat::Csv));
     WriteFile(work / "years.csv", stat::WriteSheet(years, stat::SheetFormat::Csv));
 
     const std::string duvostat = (buildDir / "duvostat").string();

@@ -19,7 +19,6 @@
 #include "programs/duvostat/day_findings.h"
 #include "programs/duvostat/history_database.h"
 #include "programs/duvostat/history_date.h"
-#include "programs/duvostat/history_output.h"
 #include "programs/duvostat/history_report.h"
 #include "programs/duvostat/history_store.h"
 #include "programs/duvostat/history_text.h"
@@ -274,8 +273,9 @@ int WriteDat(const CommandLine& commandLine, const std::vector<HistoryDay>& sele
     }
     DayTable table{};
     for (std::size_t i = 0; i < days.size(); ++i) table.records[i] = days[i].record;
-    WriteFileAtomically(file, {reinterpret_cast<const char*>(&table), sizeof table},
-                        commandLine.Has("force") ? Overwrite::Allow : Overwrite::Refuse);
+    WriteOutputFile(file, {reinterpret_cast<const char*>(&table), sizeof table},
+                    commandLine.Has("force") ? Overwrite::Allow : Overwrite::Refuse);
+    if (file == "-") return 0;
     WriteStandardOutput(TerminalSafe(file) + ": " + std::to_string(days.size()) + " days, " +
                         PcTextToUtf8(days.front().dateText) + " to " + PcTextToUtf8(days.back().dateText) +
                         "; line 4 of DuvoRead.Cfg should say " + std::to_string(days.size()) + "\n");
@@ -291,7 +291,7 @@ int History(const CommandLine& commandLine) {
     if (commandLine.Has("dat") && formatName) throw Failure{"--dat writes a DUVO.DAT; it takes no --format", true};
     if (commandLine.Has("force") && !commandLine.Has("dat")) throw Failure{"--force goes with --dat", true};
     const bool asText = !formatName || *formatName == "text";
-    const SheetFormat format = asText ? SheetFormat::Csv : ParseSheetFormat(formatName);
+    const SheetFormat format = asText ? SheetFormat::Csv : ChooseSheetFormat(formatName, std::nullopt);
 
     HistoryDatabase database(DatabasePath(commandLine), HistoryAccess::Read, BusyTimeout_ms(commandLine));
     if (commandLine.Has("boards")) {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
+#include "platform/file_replacement.h"
 #include "programs/duvostat/command_line.h"
 
 namespace duvo::stat {
@@ -35,52 +35,7 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Writes all of `bytes` to a new file and flushes it; returns errno or 0.
-int WriteNewFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
-    if (fd < 0) return errno;
-    std::size_t written_bytes = 0;
-    while (written_bytes < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written_bytes, bytes.size() - written_bytes);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        written_bytes += static_cast<std::size_t>(count);
-    }
-    const int synced = ::fsync(fd) == 0 ? 0 : errno;
-    const int closed = ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-    return synced != 0 ? synced : closed;
-}
-
-std::string TemporaryName(const std::string& path) {
-    std::random_device random;
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random());
-}
-
 }  // namespace
-
-void WriteFileAtomically(const std::string& path, std::string_view bytes, Overwrite overwrite) {
-    struct stat info {};
-    if (overwrite == Overwrite::Refuse && ::lstat(path.c_str(), &info) == 0) {
-        throw Failure{path + " already exists; --force replaces it"};
-    }
-    const std::string temporary = TemporaryName(path);
-    if (const int error = WriteNewFile(temporary, bytes); error != 0) {
-        ::unlink(temporary.c_str());
-        ThrowSystem(path, error);
-    }
-    const unsigned flags = overwrite == Overwrite::Allow ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), flags) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        if (error == EEXIST) throw Failure{path + " already exists; --force replaces it"};
-        ThrowSystem(path, error);
-    }
-    SyncFolder(ParentOf(path));
-}
 
 StagedFolder::StagedFolder(std::string target, std::initializer_list<std::string_view> ownFiles)
     : target_(std::move(target)), ownFiles_(ownFiles.begin(), ownFiles.end()) {
@@ -100,7 +55,8 @@ StagedFolder::~StagedFolder() {
 std::string StagedFolder::PathOf(std::string_view name) const { return staging_ + "/" + std::string(name); }
 
 void StagedFolder::WriteFile(std::string_view name, std::string_view bytes) {
-    if (const int error = WriteNewFile(PathOf(name), bytes); error != 0) ThrowSystem(target_ + "/" + std::string(name), error);
+    const FileWriteResult written = WriteFileWhole(PathOf(name), bytes, ExistingFile::Refuse);
+    if (!written.Ok()) throw Failure{target_ + "/" + std::string(name) + ": " + FileWriteProblem(written)};
 }
 
 void StagedFolder::SyncFile(std::string_view name) {

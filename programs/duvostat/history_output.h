@@ -1,25 +1,17 @@
 #pragma once
 
-// Writing the history's outputs so that nobody ever sees half of one.
-//
-// A file is written to a new temporary file beside it (made with O_EXCL, so
-// nothing there is followed or reused), flushed to the disk, and renamed
-// over its name; a folder (the web page) is built the same way beside its
-// name and then swapped in with one rename. A failure on the way removes
-// the temporary file or folder and leaves what was there before.
+// The web page's folder, built so that nobody ever sees half of it: in a new
+// temporary folder beside its name, each file written whole and flushed to
+// the disk, then swapped in with one rename. A failure on the way removes
+// the temporary folder and leaves what was there before.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "programs/duvostat/board_file.h"
 
 namespace duvo::stat {
-
-// A Failure when anything goes wrong. Without Overwrite::Allow an existing
-// `path` is never replaced, even by a file that appears meanwhile.
-void WriteFileAtomically(const std::string& path, std::string_view bytes, Overwrite overwrite);
 
 class StagedFolder {
 public:
