@@ -1,0 +1,83 @@
+#pragma once
+
+// build/duvoread on a pseudo-terminal of its own, as a user runs it over SSH:
+// a fresh session whose controlling terminal is a new pty, in the current
+// folder. The test holds the master side: it is the user's terminal (it
+// reads the picture, types the keys, answers the graphics probe), and
+// closing it is the hang-up.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+#include "tests/support/vterm_screen.h"
+
+namespace duvo::test {
+
+// How a run of the program ended.
+struct Ending {
+    bool ended = false;  // false: still there after the guard, and killed
+    int status = 0;
+    long cpu_ms = 0;     // the whole run's
+    long peakRss_kb = 0;
+};
+
+// Waits for the child to end, for at most 10 s (a guard against hanging the
+// suite, not a measure). A child still there is killed.
+Ending AwaitEnd(pid_t pid);
+
+// User plus system CPU time of a running process, from /proc.
+long CpuTime_ms(pid_t pid);
+
+struct ViewerOptions {
+    bool ignoreHangUp = false;  // SIGHUP ignored, as under nohup
+    // The pixel size the terminal reports (0: none, so the program asks).
+    int width_px = 0;
+    int height_px = 0;
+};
+
+class ViewerOnPty {
+public:
+    explicit ViewerOnPty(ViewerOptions options = {});
+    ~ViewerOnPty();
+    ViewerOnPty(const ViewerOnPty&) = delete;
+    ViewerOnPty& operator=(const ViewerOnPty&) = delete;
+
+    bool Started() const { return master_ >= 0 && pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    int Master() const { return master_; }
+
+    // Reads the program's output until row `row` shows `text`, or until the
+    // output holds `bytes` (10 s at most).
+    bool WaitForRow(int row, const std::string& text);
+    bool WaitForOutput(std::string_view bytes);
+    // Reads whatever output is there, waiting up to `wait_ms` for the first.
+    void Drain(int wait_ms = 0);
+    // Everything read so far.
+    const std::string& Output() const { return output_; }
+    const VtermScreen& Screen() const { return screen_; }
+
+    // Past the title screen to the record screen of day 1.
+    bool ReachRecordScreen();
+
+    // Bytes typed (or answered) at the terminal; false if they did not all
+    // go in at once.
+    bool Type(std::string_view bytes);
+
+    // The terminal's modes now, as the program's side of the pty has them.
+    termios Modes() const;
+
+    void HangUp();
+    Ending End();
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    std::string output_;
+    VtermScreen screen_;
+};
+
+}  // namespace duvo::test
