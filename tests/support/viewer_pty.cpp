@@ -85,8 +85,15 @@ ViewerOnPty::ViewerOnPty(ViewerOptions options) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    if (!options.dumpCore) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    } else {
+        rlimit core{};
+        getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = core.rlim_max;
+        setrlimit(RLIMIT_CORE, &core);
+    }
     unsetenv("TMUX");
     unsetenv("STY");
     unsetenv("TERM_PROGRAM");
@@ -120,9 +127,9 @@ bool ViewerOnPty::WaitForRow(int row, const std::string& text) {
     return false;
 }
 
-bool ViewerOnPty::WaitForOutput(std::string_view bytes) {
+bool ViewerOnPty::WaitForOutput(std::string_view bytes, std::size_t from) {
     for (int i = 0; i < 1000; ++i) {
-        if (output_.find(bytes) != std::string::npos) return true;
+        if (output_.find(bytes, from) != std::string::npos) return true;
         Drain(10);
     }
     return false;

@@ -36,6 +36,8 @@ struct ViewerOptions {
     // The pixel size the terminal reports (0: none, so the program asks).
     int width_px = 0;
     int height_px = 0;
+    // A crash leaves a core file (in the current folder) instead of none.
+    bool dumpCore = false;
 };
 
 class ViewerOnPty {
@@ -52,7 +54,8 @@ public:
     // Reads the program's output until row `row` shows `text`, or until the
     // output holds `bytes` (10 s at most).
     bool WaitForRow(int row, const std::string& text);
-    bool WaitForOutput(std::string_view bytes);
+    // `from`: the output's first byte to look at.
+    bool WaitForOutput(std::string_view bytes, std::size_t from = 0);
     // Reads whatever output is there, waiting up to `wait_ms` for the first.
     void Drain(int wait_ms = 0);
     // Everything read so far.
