@@ -132,33 +132,49 @@ TEST_F(Hangup, KillSignalsEndTheProgramWhileTheTerminalIsNotReading) {
 }
 
 // SSH without a terminal: keys and picture through pipes. When the reader
-// of the picture is gone, the next picture ends the program by SIGPIPE.
-TEST_F(Hangup, OutputReaderGoneEndsTheProgramBySigpipe) {
-    int keys[2], picture[2];
-    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(picture, O_CLOEXEC), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(keys[0], STDIN_FILENO);
-        dup2(picture[1], STDOUT_FILENO);
-        signal(SIGPIPE, SIG_DFL);
-        execl(ProgramPath().c_str(), ProgramPath().c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+// of the picture is gone, the next picture ends the program: by SIGPIPE, or,
+// when the parent ignores SIGPIPE (`trap '' PIPE`), by the failed write, with
+// the output-lost exit code, instead of reading and painting on for ever.
+TEST_F(Hangup, OutputReaderGoneEndsTheProgram) {
+    struct Case {
+        const char* name;
+        void (*sigpipe)(int);
+        int endingSignal;  // else the exit code
+        int exitCode;
+    };
+    for (const Case& c : {Case{"SIGPIPE", SIG_DFL, SIGPIPE, 0}, Case{"SIGPIPE ignored, so EPIPE", SIG_IGN, 0, 74}}) {
+        SCOPED_TRACE(c.name);
+        int keys[2], picture[2];
+        ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(picture, O_CLOEXEC), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(keys[0], STDIN_FILENO);
+            dup2(picture[1], STDOUT_FILENO);
+            signal(SIGPIPE, c.sigpipe);
+            execl(ProgramPath().c_str(), ProgramPath().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(keys[0]);
+        close(picture[1]);
+        // The title screen's picture arrives; then nobody reads any more.
+        char buffer[4096];
+        ASSERT_GT(read(picture[0], buffer, sizeof buffer), 0);
+        close(picture[0]);
+        const long before_ms = CpuTime_ms(pid);
+        // Enter, as `yes` would send it: the record screen is painted.
+        ASSERT_EQ(write(keys[1], "\n\n", 2), 2);
+        const Ending ending = AwaitEnd(pid);
+        close(keys[1]);
+        ASSERT_TRUE(ending.ended) << "still running 10 s after its output was gone";
+        if (c.endingSignal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == c.endingSignal) << ending.status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(ending.status) && WEXITSTATUS(ending.status) == c.exitCode) << ending.status;
+        }
+        EXPECT_LT(ending.cpu_ms - before_ms, kCpuBudget_ms) << "CPU used after the output was gone";
     }
-    close(keys[0]);
-    close(picture[1]);
-    // The title screen's picture arrives; then nobody reads any more.
-    char buffer[4096];
-    ASSERT_GT(read(picture[0], buffer, sizeof buffer), 0);
-    close(picture[0]);
-    const long before_ms = CpuTime_ms(pid);
-    ASSERT_EQ(write(keys[1], "\n", 1), 1);  // Enter: the record screen is painted
-    const Ending ending = AwaitEnd(pid);
-    close(keys[1]);
-    ASSERT_TRUE(ending.ended) << "still running 10 s after its output was gone";
-    EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGPIPE) << "status " << ending.status;
-    EXPECT_LT(ending.cpu_ms - before_ms, kCpuBudget_ms) << "CPU used after the output was gone";
 }
 
 }  // namespace
