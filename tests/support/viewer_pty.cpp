@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -112,9 +114,12 @@ void ViewerOnPty::Drain(int wait_ms) {
     for (int timeout = wait_ms; master_ >= 0 && poll(&fd, 1, timeout) > 0; timeout = 0) {
         char buffer[16384];
         const ssize_t count = read(master_, buffer, sizeof buffer);
-        if (count <= 0) return;
+        if (count <= 0) {
+            terminalClosed_ = count == 0 || errno == EIO;
+            return;
+        }
         const std::string_view bytes(buffer, static_cast<std::size_t>(count));
-        output_ += bytes;
+        if (keepOutput_) output_ += bytes;
         screen_.Feed(bytes);
     }
 }
@@ -142,6 +147,19 @@ bool ViewerOnPty::ReachRecordScreen() {
 
 bool ViewerOnPty::Type(std::string_view bytes) {
     return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::size_t ViewerOnPty::Flood(std::string_view bytes) {
+    std::size_t sent = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sent < bytes.size() && !terminalClosed_ && std::chrono::steady_clock::now() < deadline) {
+        const std::string_view chunk = bytes.substr(sent, 65536);
+        const ssize_t count = write(master_, chunk.data(), chunk.size());
+        if (count > 0) sent += static_cast<std::size_t>(count);
+        if (count < 0 && errno != EAGAIN && errno != EINTR) break;
+        Drain(count > 0 ? 0 : 1);
+    }
+    return sent;
 }
 
 termios ViewerOnPty::Modes() const {

@@ -68,6 +68,14 @@ public:
     // Bytes typed (or answered) at the terminal; false if they did not all
     // go in at once.
     bool Type(std::string_view bytes);
+    // Bytes typed as fast as the program takes them, its output read
+    // meanwhile, until all went in or its side of the terminal closed (30 s
+    // at most). How many went in.
+    std::size_t Flood(std::string_view bytes);
+    // Whether the program's side of the terminal has closed (it ended).
+    bool TerminalClosed() const { return terminalClosed_; }
+    // Whether the output read so far is kept (else only the screen is fed).
+    void KeepOutput(bool keep) { keepOutput_ = keep; }
 
     // The terminal's modes now, as the program's side of the pty has them.
     termios Modes() const;
@@ -79,6 +87,8 @@ private:
     int master_ = -1;
     pid_t pid_ = -1;
     bool ended_ = false;
+    bool terminalClosed_ = false;
+    bool keepOutput_ = true;
     std::string output_;
     VtermScreen screen_;
 };
