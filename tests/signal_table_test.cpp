@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct Screen {
     std::string_view answer;  // the terminal's answer to the graphics probe
     bool picture;            // shown as pixels, over cells that may not show the text
 };
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 const Screen kScreens[] = {
     {"Text", true, "\x1b[?62c", false},
