@@ -1,13 +1,21 @@
 // Raw mode against a terminal driver whose calls fail: a call cut short by a
 // signal is made again, any other failure is given up at once, and a
-// terminal whose modes cannot be read is never switched nor "restored".
+// terminal whose modes cannot be read is never switched nor "restored",
+// neither by raw mode nor by the signal handlers.
 
 #include "platform/terminal/terminal_modes.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <vector>
+
+#include "platform/terminal/terminal_signals.h"
+#include "tests/support/pty.h"
 
 namespace duvo {
 namespace {
@@ -100,6 +108,39 @@ TEST(RawMode, RestoreRetriesAfterSignalsAndGivesUpOnOtherFailures) {
         raw.Restore();  // once only
         EXPECT_EQ(gDriver.setWhens.size(), c.setCalls);
     }
+}
+
+}  // namespace
+}  // namespace duvo
+
+namespace duvo {
+namespace {
+
+// A terminal whose modes could not be saved is not "given back" at a
+// signal: the handler has nothing to restore and must not write modes of
+// its own (zeros, or stale ones) onto it.
+TEST(SignalGuard, WithoutSavedModesASignalLeavesTheModesAlone) {
+    test::Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    termios original{};
+    ASSERT_EQ(tcgetattr(pty.Terminal(), &original), 0);
+    const termios raw = RawModeOf(original);
+    ASSERT_EQ(tcsetattr(pty.Terminal(), TCSANOW, &raw), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGTERM, SIG_DFL);
+        SignalGuard guard(pty.Terminal(), nullptr, pty.Terminal());
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.Terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag, raw.c_lflag);
+    EXPECT_EQ(after.c_iflag, raw.c_iflag);
 }
 
 }  // namespace
