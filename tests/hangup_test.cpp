@@ -6,10 +6,6 @@
 // make the tests fail and a busy loop cannot pass them.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +13,7 @@
 
 #include <csignal>
 #include <cstring>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/temp_board.h"
@@ -91,26 +84,6 @@ TEST_F(Hangup, HangUpEndsTheProgramWithoutSpinning) {
     }
 }
 
-// The system call a process is blocked in, from /proc; -1 if it runs.
-long BlockedSyscall(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    in >> number;
-    return number;
-}
-
-// Keys until the program has filled the terminal's output and waits to write
-// more: the user's terminal has stopped reading (a stalled link, a stopped
-// pager). True once it is blocked in write.
-bool StallOutput(ViewerOnPty& viewer) {
-    for (int i = 0; i < 500; ++i) {
-        if (BlockedSyscall(viewer.Pid()) == SYS_write) return true;
-        viewer.Type("\r\r\r\r\r\r\r\r");  // each paints the next day
-        usleep(10'000);
-    }
-    return false;
-}
-
 // A kill signal must end the program at once, with the terminal's modes put
 // back, even while its output does not drain.
 TEST_F(Hangup, KillSignalsEndTheProgramWhileTheTerminalIsNotReading) {
@@ -120,7 +93,7 @@ TEST_F(Hangup, KillSignalsEndTheProgramWhileTheTerminalIsNotReading) {
         ASSERT_TRUE(viewer.Started());
         const termios before = viewer.Modes();
         ASSERT_TRUE(viewer.ReachRecordScreen());
-        ASSERT_TRUE(StallOutput(viewer)) << "the output never filled";
+        ASSERT_TRUE(viewer.StallOutput()) << "the output never filled";
         kill(viewer.Pid(), signalNumber);
         const Ending ending = viewer.End();
         ASSERT_TRUE(ending.ended) << "still running 10 s after the signal";

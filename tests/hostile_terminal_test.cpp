@@ -166,23 +166,31 @@ TEST_F(HostileTerminal, PasteDuringTheProbe) {
 }
 
 // The terminal stops reading for 10 s while keys still come, then hangs
-// up: the program waits without spinning, and the hang-up ends it by SIGHUP.
+// up: the program waits without spinning, and the hang-up ends it by SIGHUP;
+// with SIGHUP ignored (nohup), by the failed write, with the output-lost
+// exit code. Both stall side by side, so the test waits 10 s once.
 TEST_F(HostileTerminal, StopsReadingForTenSecondsThenHangsUp) {
-    ViewerOnPty viewer;
-    ASSERT_TRUE(viewer.Started());
-    ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
-    ASSERT_TRUE(viewer.Type("\x1b[?62c"));
-    ASSERT_TRUE(viewer.ReachRecordScreen());
-    // Day steps until its output no longer drains.
-    for (int i = 0; i < 200; ++i) viewer.Type("\r\r\r\r\r\r\r\r\r\r");
-    usleep(200'000);
-    const long before_ms = test::CpuTime_ms(viewer.Pid());
+    ViewerOnPty byDefault;
+    ViewerOnPty ignoringHangUp({.ignoreHangUp = true});
+    for (ViewerOnPty* viewer : {&byDefault, &ignoringHangUp}) {
+        ASSERT_TRUE(viewer->Started());
+        ASSERT_TRUE(viewer->WaitForOutput(kProbeEnd));
+        ASSERT_TRUE(viewer->Type("\x1b[?62c"));
+        ASSERT_TRUE(viewer->ReachRecordScreen());
+        ASSERT_TRUE(viewer->StallOutput()) << "the output never filled";
+    }
+    const long before_ms[] = {test::CpuTime_ms(byDefault.Pid()), test::CpuTime_ms(ignoringHangUp.Pid())};
     sleep(10);
-    EXPECT_LT(test::CpuTime_ms(viewer.Pid()) - before_ms, 100) << "CPU used while the terminal did not read";
-    viewer.HangUp();
-    const Ending ending = viewer.End();
-    ASSERT_TRUE(ending.ended) << "still running 10 s after the hang-up";
-    EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGHUP) << ending.status;
+    EXPECT_LT(test::CpuTime_ms(byDefault.Pid()) - before_ms[0], 100) << "CPU used while the terminal did not read";
+    EXPECT_LT(test::CpuTime_ms(ignoringHangUp.Pid()) - before_ms[1], 100) << "CPU used while the terminal did not read";
+    byDefault.HangUp();
+    ignoringHangUp.HangUp();
+    const Ending hungUp = byDefault.End();
+    ASSERT_TRUE(hungUp.ended) << "still running 10 s after the hang-up";
+    EXPECT_TRUE(WIFSIGNALED(hungUp.status) && WTERMSIG(hungUp.status) == SIGHUP) << hungUp.status;
+    const Ending lost = ignoringHangUp.End();
+    ASSERT_TRUE(lost.ended) << "SIGHUP ignored: still running 10 s after the hang-up";
+    EXPECT_TRUE(Exited(lost, TerminalFrontEnd::kOutputLostExitCode)) << lost.status;
 }
 
 // A thousand resizes a second, through sizes too small for the picture and

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,19 @@ std::size_t ViewerOnPty::Flood(std::string_view bytes) {
         Drain(count > 0 ? 0 : 1);
     }
     return sent;
+}
+
+bool ViewerOnPty::StallOutput() {
+    for (int i = 0; i < 500; ++i) {
+        // The system call the program is blocked in, from /proc; -1 if it runs.
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+        long number = -1;
+        in >> number;
+        if (number == SYS_write) return true;
+        Type("\r\r\r\r\r\r\r\r");  // each paints the next day
+        usleep(10'000);
+    }
+    return false;
 }
 
 termios ViewerOnPty::Modes() const {

@@ -72,6 +72,10 @@ public:
     // meanwhile, until all went in or its side of the terminal closed (30 s
     // at most). How many went in.
     std::size_t Flood(std::string_view bytes);
+    // Types day steps, not reading the output, until the program has
+    // filled it and waits to write more: the terminal has stopped reading
+    // (a stalled link, a stopped pager). True once it is blocked in write.
+    bool StallOutput();
     // Whether the program's side of the terminal has closed (it ended).
     bool TerminalClosed() const { return terminalClosed_; }
     // Whether the output read so far is kept (else only the screen is fed).
