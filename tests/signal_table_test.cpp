@@ -38,18 +38,19 @@ constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 constexpr std::string_view kResetAttributes = "\x1b[0m";
 
 std::vector<int> EndingSignals() {
-    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
-                                SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,  SIGPWR,
-                                SIGSTKFLT, SIGILL, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+    std::vector<int> signals = {
+        SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+        SIGXFSZ, SIGSYS, SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT, SIGILL,  SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,
+    };
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back(number);
     return signals;
 }
 
 struct Screen {
     const char* name;
-    bool recordScreen;       // else the title screen
+    bool recordScreen;        // else the title screen
     std::string_view answer;  // the terminal's answer to the graphics probe
-    bool picture;            // shown as pixels, over cells that may not show the text
+    bool picture;             // shown as pixels, over cells that may not show the text
 };
 
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }

@@ -19,8 +19,9 @@ namespace {
 // give-back). The real-time signals are added at run time: their range is
 // the C library's to choose.
 constexpr std::array kFixedEndingSignals = {
-    SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-    SIGXFSZ, SIGSYS,  SIGTRAP,   SIGIO,   SIGPWR,  SIGSTKFLT, SIGILL, SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE};
+    SIGTERM, SIGHUP,  SIGQUIT, SIGINT, SIGPIPE, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,  SIGPWR,  SIGSTKFLT, SIGILL,  SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,
+};
 
 std::vector<int> EndingSignals() {
     std::vector<int> signals(kFixedEndingSignals.begin(), kFixedEndingSignals.end());
