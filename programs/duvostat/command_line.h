@@ -68,6 +68,14 @@ void WriteMessage(std::string_view message, std::string_view context = "");
 // Writes on standard output; a failure to do so is a Failure.
 void WriteStandardOutput(std::string_view text);
 
+// Run first: each of standard input, output and error that the caller left
+// closed (as `duvostat import <&-` does) is opened on /dev/null, so that no
+// file duvostat opens later takes its descriptor and is read or written as
+// if it were that stream. Reading or writing a stream that was closed is
+// then a Failure that says so.
+void GuardStandardStreams();
+bool StandardStreamWasClosed(int fd);
+
 // A whole number in [minimum, maximum] given for an option, or a Failure.
 int ParseOptionNumber(std::string_view option, std::string_view text, int minimum, int maximum);
 

@@ -43,7 +43,7 @@ int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
     duvo::stat::WriteMessage(failure.message, context);
     if (failure.suggestHelp) {
         const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
-        duvo::stat::WriteMessage("Run \"duvostat " + helpCommand + "--help\" for help.");
+        duvo::stat::WriteMessage("run \"duvostat " + helpCommand + "--help\" for help");
     }
     return duvo::stat::kFailureExitCode;
 }
@@ -73,6 +73,7 @@ int Run(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    duvo::stat::GuardStandardStreams();
     try {
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const duvo::stat::Failure& failure) {
