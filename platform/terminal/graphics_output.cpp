@@ -26,8 +26,23 @@ constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 // A cell size that would make a picture larger than this is not believed.
 constexpr int kMaxPicture_px = 8192;
 
-// The title and a few charts: each kept frame is 128 KB.
-constexpr std::size_t kKeptEncodings = 4;
+// The title and the charts of a long look through the days: each entry is
+// a few KB of runs and the image, 2-20 KB.
+constexpr std::size_t kKeptEncodings = 64;
+
+// The frame as (length - 1, colour) pairs, each run at most 256 long: the
+// same frame gives the same bytes, and a different one different bytes.
+std::string RunsOf(const decltype(PcDisplay::frame)& frame) {
+    std::string runs;
+    for (std::size_t at = 0; at < frame.size();) {
+        std::size_t length = 1;
+        while (length < 256 && at + length < frame.size() && frame[at + length] == frame[at]) ++length;
+        runs += static_cast<char>(length - 1);
+        runs += static_cast<char>(frame[at]);
+        at += length;
+    }
+    return runs;
+}
 
 std::optional<CellSize> Believable(std::optional<CellSize> cell) {
     if (!cell || cell->width_px < 1 || cell->height_px < 1 || cell->width_px * kTextColumns > kMaxPicture_px ||
@@ -49,8 +64,9 @@ std::string Framed(std::string_view before, const std::string& image, std::strin
 }  // namespace
 
 const std::string& PixelPicture::Encode(const PcDisplay& display, int width_px, int height_px) {
+    std::string runs = RunsOf(display.frame);
     for (auto it = encoded_.begin(); it != encoded_.end(); ++it) {
-        if (it->width_px == width_px && it->height_px == height_px && it->frame == display.frame) {
+        if (it->width_px == width_px && it->height_px == height_px && it->frameRuns == runs) {
             if (it != encoded_.begin()) {
                 Encoded found = std::move(*it);
                 encoded_.erase(it);
@@ -68,7 +84,7 @@ const std::string& PixelPicture::Encode(const PcDisplay& display, int width_px, 
         bytes = EncodeSixel(image);
     }
     if (encoded_.size() == kKeptEncodings) encoded_.pop_back();
-    encoded_.push_front(Encoded{display.frame, width_px, height_px, std::move(bytes)});
+    encoded_.push_front(Encoded{std::move(runs), width_px, height_px, std::move(bytes)});
     return encoded_.front().image;
 }
 

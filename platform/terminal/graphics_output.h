@@ -23,9 +23,9 @@
 //
 // A frame that changed (the line editor's echo) is sent again whole: about
 // 3 KB for the chart as PNG, and as sixel 10 KB at 8x8 cells and 17 KB at
-// 8x16. The encodings of the last few frames are kept, so the title, which
-// never changes within a run, and a chart seen before cost no encoding
-// again.
+// 8x16. The encodings of the frames shown are kept (the last 64), so the
+// title, which never changes within a run, and a chart seen before cost no
+// encoding again.
 
 #include <array>
 #include <deque>
@@ -62,9 +62,10 @@ private:
         Frame frame;
     };
 
-    // One frame's image (PNG or sixel) at one size in pixels.
+    // One frame's image (PNG or sixel) at one size in pixels. The frame is
+    // kept as its runs of one colour: the screens are flat, so a few KB.
     struct Encoded {
-        Frame frame;
+        std::string frameRuns;
         int width_px = 0;
         int height_px = 0;
         std::string image;
