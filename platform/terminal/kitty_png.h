@@ -8,7 +8,7 @@
 // pixel that hold them (1, 2 or 4). Of the usual choices of row filters (none
 // for every row, one filter for every row, and per row the filter whose bytes
 // are most alike) it keeps the one that a quick zlib pass compresses best,
-// and compresses that with zlib at level 9: about 5 ms for a screen. For the
+// and compresses that with zlib at level 9: 10-15 ms for a screen. For the
 // viewer's flat-coloured screens "none" nearly always wins.
 //
 // zopfli would make the data 12-14 % smaller, but takes 0.5-1 s for one
