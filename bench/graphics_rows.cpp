@@ -75,10 +75,15 @@ double TimeOf(int runs, const std::function<void()>& encode) {
     return Median(times);
 }
 
-// zopfli in place of zlib at level 9, at its default 15 iterations.
-std::vector<std::uint8_t> ZopfliZlib(std::span<const std::uint8_t> data) {
+// zopfli in place of zlib at level 9: at its defaults (15 iterations), and
+// at its quickest that still splits blocks (1 iteration, at most 3 splits).
+std::vector<std::uint8_t> Zopfli(std::span<const std::uint8_t> data, bool quick) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
+    if (quick) {
+        options.numiterations = 1;
+        options.blocksplittingmax = 3;
+    }
     unsigned char* compressed = nullptr;
     std::size_t size = 0;
     ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
@@ -86,6 +91,8 @@ std::vector<std::uint8_t> ZopfliZlib(std::span<const std::uint8_t> data) {
     std::free(compressed);
     return out;
 }
+std::vector<std::uint8_t> ZopfliZlib(std::span<const std::uint8_t> data) { return Zopfli(data, false); }
+std::vector<std::uint8_t> QuickZopfliZlib(std::span<const std::uint8_t> data) { return Zopfli(data, true); }
 
 // What a user would pick for the smallest PNG: zopflipng -m, given the frame
 // as a plain PNG from libpng. Empty if zopflipng is not installed or failed.
@@ -187,6 +194,8 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
         const auto zopfli = EncodeIndexedPng(image, kPcPalette, ZopfliZlib);
         const double zlib_ms = TimeOf(21, [&] { EncodeIndexedPng(image, kPcPalette); });
         const double zopfli_ms = TimeOf(3, [&] { EncodeIndexedPng(image, kPcPalette, ZopfliZlib); });
+        const auto quick = EncodeIndexedPng(image, kPcPalette, QuickZopfliZlib);
+        const double quick_ms = TimeOf(5, [&] { EncodeIndexedPng(image, kPcPalette, QuickZopfliZlib); });
         const std::vector<std::uint8_t> best = Zopflipng(*display);
         const std::string measure = std::string("Graphics: ") + name + ", kitty PNG";
         if (best.empty()) {
@@ -197,6 +206,8 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
                                       "zopflipng -m", anchor));
             rows.push_back(PictureRow(measure + " with zopfli (not used)", CheckPng(zopfli, expected),
                                       " in " + FormatMilliseconds(zopfli_ms), "zopflipng -m", anchor));
+            rows.push_back(PictureRow(measure + " with zopfli, 1 iteration (not used)", CheckPng(quick, expected),
+                                      " in " + FormatMilliseconds(quick_ms), "zopflipng -m", anchor));
         }
 
         const std::string ours = EncodeSixel(image);
