@@ -200,7 +200,7 @@ TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
 
     const std::string dat = (board_.Board().Folder() / "past.dat").string();
     const ProgramRun tooMany = board_.Run("history", {"--from", "03/01/94", "--dat", dat});
-    EXPECT_EQ(tooMany.exitCode, 2);
+    EXPECT_EQ(tooMany.exitCode, 64);
     EXPECT_TRUE(Contains(tooMany.err, "holds 50 days")) << tooMany.err;
     EXPECT_FALSE(fs::exists(dat));
     ASSERT_EQ(board_.Run("history", {"--dat", dat}).exitCode, 0);
@@ -213,7 +213,7 @@ TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
                                                 {"--from", "1994-03-05", "--to", "1994-03-01"},
                                                 {"--format", "xml"}}) {
         const ProgramRun run = board_.Run("history", bad);
-        EXPECT_EQ(run.exitCode, 2) << bad[0] << " " << bad[1];
+        EXPECT_EQ(run.exitCode, 64) << bad[0] << " " << bad[1];
         EXPECT_TRUE(Contains(run.err, "--help")) << run.err;
     }
 }
@@ -223,7 +223,7 @@ TEST_F(History, SeveralBoardsShareADatabaseAndAreChosenByKeyOrName) {
     ASSERT_EQ(Collect().exitCode, 0);
     HistoryBoardFolder other(25, "Dial Tone");
     other.WriteTable(DatedTable(100, 2));
-    ASSERT_EQ(other.Run("collect", {"--db", board_.Database()}).exitCode, 2);  // --db given twice
+    ASSERT_EQ(other.Run("collect", {"--db", board_.Database()}).exitCode, 64);  // --db given twice
     ASSERT_EQ(testing::RunDuvostatProgram({"collect", "--db", board_.Database()}).exitCode, 0);
 
     const ProgramRun both = board_.Run("history");

@@ -7,7 +7,8 @@
 // standard input or output). Options and arguments may be mixed.
 //
 // Every failure of a command is thrown as a Failure and ends duvostat with
-// exit code 2 and the message on standard error.
+// the message on standard error: exit code 64 for a usage error (as in
+// sysexits.h), 2 for a file that cannot be read or written.
 
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 namespace duvo::stat {
 
 inline constexpr int kFailureExitCode = 2;
+inline constexpr int kUsageExitCode = 64;
 
 struct Failure {
     std::string message;  // one line or several, each printed after "duvostat: "

@@ -46,12 +46,15 @@ constexpr Command kCommands[] = {
 
 int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
     const std::string context = commandName.empty() ? "" : std::string(commandName) + ": ";
-    duvo::stat::WriteMessage(failure.message, context);
-    if (failure.suggestHelp) {
-        const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
-        duvo::stat::WriteMessage("run \"duvostat " + helpCommand + "--help\" for help");
+    if (!failure.suggestHelp) {
+        duvo::stat::WriteMessage(failure.message, context);
+        return duvo::stat::kFailureExitCode;
     }
-    return duvo::stat::kFailureExitCode;
+    // A usage error is one line, as scripts and shells expect, with its own
+    // exit code so that a caller can tell it from a file that failed.
+    const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
+    duvo::stat::WriteMessage(failure.message + "; run \"duvostat " + helpCommand + "--help\" for help", context);
+    return duvo::stat::kUsageExitCode;
 }
 
 int Run(const std::vector<std::string_view>& arguments) {
