@@ -157,6 +157,42 @@ const PcDisplay& GraphicsDisplay() {
     return *display;
 }
 
+// The front end takes every signal that would end the program, to give the
+// terminal back first, among them the fuzzer's own: libFuzzer's timer is a
+// SIGALRM each second, and the sanitizers catch SIGSEGV to report. Its
+// handling of signals is tested elsewhere; here, once the front end has
+// taken them (at its first Present), they go back to the fuzzer, but for
+// the repaint signals the run sends itself. SIGALRM waits, blocked, while
+// they are the front end's.
+class SignalsKept {
+public:
+    SignalsKept() {
+        for (int number = 1; number <= SIGRTMAX; ++number) sigaction(number, nullptr, &saved_[number]);
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        sigprocmask(SIG_BLOCK, &alarm, &mask_);
+    }
+    SignalsKept(const SignalsKept&) = delete;
+    SignalsKept& operator=(const SignalsKept&) = delete;
+
+    // After the front end's first Present.
+    void GiveBack() {
+        if (givenBack_) return;
+        givenBack_ = true;
+        for (int number = 1; number <= SIGRTMAX; ++number)
+            if (number != SIGWINCH && number != SIGCONT && number != SIGKILL && number != SIGSTOP)
+                sigaction(number, &saved_[number], nullptr);
+        sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    }
+    ~SignalsKept() { GiveBack(); }
+
+private:
+    std::array<struct sigaction, 65> saved_{};
+    sigset_t mask_{};
+    bool givenBack_ = false;
+};
+
 const PcDisplay& TextDisplay() {
     static const auto display = [] {
         auto made = std::make_unique<PcDisplay>();
@@ -191,9 +227,11 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
 
     std::vector<KeyEvent> keys;
     {
+        SignalsKept signals;
         TerminalFrontEnd frontEnd(ends[0], devNull, environment);
         if (textFirst) frontEnd.Present(TextDisplay());
         frontEnd.Present(GraphicsDisplay());
+        signals.GiveBack();
         if (resize) {
             fakeSize = resizedTo;
             raise(SIGWINCH);
