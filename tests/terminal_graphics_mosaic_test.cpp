@@ -15,9 +15,9 @@
 #include "platform/headless/headless_front_end.h"
 #include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/cell_shapes.h"
-#include "platform/terminal/chafa_cells.h"
 #include "platform/terminal/console_characters.h"
 #include "platform/terminal/mosaic.h"
+#include "platform/terminal/mosaic_search.h"
 #include "platform/terminal/mosaic_texts.h"
 #include "screens/activity_chart.h"
 #include "screens/chart_values.h"
@@ -213,10 +213,10 @@ TEST(TerminalMosaic, TextsOffTheFrameHoweverFarChangeNothing) {
               RenderTerminalCells(title, nullptr, MosaicSymbols::BlocksAndQuadrants));
 }
 
-TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterChafaFinds) {
+TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterTheSearchFinds) {
     // The shapes the block and quadrant characters draw, made here from rows,
     // columns and quadrants of the cell, in colour pairs of either order:
-    // the shortcut must give the very cell chafa's search gives.
+    // the shortcut must give the very cell the search gives.
     using Pixels = std::function<bool(int x, int y)>;
     std::vector<Pixels> shapes;
     for (int k = 1; k < 8; ++k) {
@@ -257,11 +257,11 @@ TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterChafaFinds) {
     for (const CellPixels& cell : {diagonal, threeColours, oneColour}) EXPECT_FALSE(ExactShape(cell));
 }
 
-TEST(MosaicCells, TheMosaicShowsWhatChafaAloneWouldShowForEachCell) {
+TEST(MosaicCells, TheMosaicShowsWhatTheSearchAloneWouldShowForEachCell) {
     // The title and the chart without their texts (so nothing is erased or
-    // written over): each cell must show the same pixels as chafa's search
-    // of that cell on its own, whether the shortcut or the packed search
-    // matched it.
+    // written over): each cell must show the same pixels as the search
+    // of that cell on its own, whether the shortcut or the search matched
+    // it.
     for (const char* screen : {"title", "chart"}) {
         PcDisplay display = std::string_view(screen) == "title" ? TitleFrames("\n")[0] : ChartFrames("\n")[0];
         display.drawnTexts.clear();
@@ -277,7 +277,7 @@ TEST(MosaicCells, TheMosaicShowsWhatChafaAloneWouldShowForEachCell) {
                 searched += !SolidColour(display.frame, column, row) && !ExactShape(pixels);
             }
         }
-        EXPECT_GT(searched, 0) << screen << ": the packed search was not used";
+        EXPECT_GT(searched, 0) << screen << ": the search was not used";
     }
 }
 

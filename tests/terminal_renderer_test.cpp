@@ -59,8 +59,9 @@ void ExpectShows(const VtermScreen& screen, const PcDisplay& display) {
 }
 
 // Empty if the bytes are only the renderer's own sequences (CSI with numeric
-// parameters ending in H, C, m, J or X) and UTF-8 text free of C0 and C1
-// controls; otherwise where the first stray byte is.
+// parameters ending in H, A, B, C, D, m, J, X or b; CR, BS, and LF after CR
+// or LF) and UTF-8 text free of C0 and C1 controls; otherwise where the
+// first stray byte is.
 std::string StrayControl(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<std::uint8_t>(bytes[i]);
@@ -69,9 +70,11 @@ std::string StrayControl(std::string_view bytes) {
             if (end >= bytes.size() || bytes[end] != '[') return "Esc without [ at " + std::to_string(i);
             ++end;
             while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-            if (end >= bytes.size() || std::string_view("HCmJX").find(bytes[end]) == std::string_view::npos)
+            if (end >= bytes.size() || std::string_view("HABCDmJXb").find(bytes[end]) == std::string_view::npos)
                 return "unexpected sequence at " + std::to_string(i);
             i = end + 1;
+        } else if (byte == '\r' || byte == '\b' || (byte == '\n' && i > 0 && (bytes[i - 1] == '\r' || bytes[i - 1] == '\n'))) {
+            ++i;
         } else if (byte < 0x20 || byte == 0x7F) {
             return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
         } else if (byte < 0x80) {
