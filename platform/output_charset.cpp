@@ -54,8 +54,10 @@ int PcByteOf(char32_t glyph) {
 
 bool IsPrintableAscii(char32_t glyph) { return glyph >= 0x20 && glyph < 0x7F; }
 
-// A byte an 8-bit terminal shows as a character: printable ASCII or GR.
-bool IsGraphicByte(unsigned char byte) { return (byte >= 0x20 && byte < 0x7F) || byte >= 0xA0; }
+// A byte an 8-bit terminal shows as a character: printable ASCII or GR but
+// for 0xFF, DEL's place in GR, which a terminal with a 94-character set
+// there ignores (the row would shift).
+bool IsGraphicByte(unsigned char byte) { return (byte >= 0x20 && byte < 0x7F) || (byte >= 0xA0 && byte < 0xFF); }
 
 std::string Lowered(std::string_view text) {
     std::string lowered(text);

@@ -13,9 +13,9 @@
 //     with a PC font): the PC byte itself.
 // Whatever the charset, no glyph ever gives a control byte: nothing below
 // 0x20, no DEL, and, in every 8-bit charset, no byte 0x80-0x9F, which an
-// 8-bit terminal takes as a C1 control (0x9B is CSI). In CP437, whose
-// 0x80-0x9F are letters, only 0x9B is held back, since the Linux console
-// obeys it as CSI even with a PC font.
+// 8-bit terminal takes as a C1 control (0x9B is CSI), and no 0xFF. In
+// CP437, whose 0x80-0x9F are letters, only 0x9B is held back, since the
+// Linux console obeys it as CSI even with a PC font.
 
 #include <array>
 #include <cstdint>
