@@ -81,6 +81,7 @@ std::string VtermScreen::RowText(int row) const {
 
 int VtermScreen::Foreground(int column, int row) const { return PcColourOf(CellOf(screen_, column, row).fg, true); }
 int VtermScreen::Background(int column, int row) const { return PcColourOf(CellOf(screen_, column, row).bg, false); }
+bool VtermScreen::Blink(int column, int row) const { return CellOf(screen_, column, row).attrs.blink != 0; }
 
 int VtermScreen::CursorColumn() const {
     VTermPos position{};

@@ -38,6 +38,7 @@ public:
     std::string RowText(int row) const;
     int Foreground(int column, int row) const;
     int Background(int column, int row) const;
+    bool Blink(int column, int row) const;
 
     int CursorColumn() const;
     int CursorRow() const;
