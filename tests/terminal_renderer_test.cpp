@@ -4,7 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include <cstring>
+
+#include "core/reader_config.h"
 #include "platform/cp437.h"
+#include "platform/headless/headless_front_end.h"
+#include "platform/pc_platform.h"
+#include "screens/record_screen.h"
 #include "platform/pc_display.h"
 #include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/terminal_cells.h"
@@ -321,6 +327,64 @@ TEST(TerminalRenderer, GraphicsShowsAsMosaicAndTextComesBackWhole) {
     display.mode = DisplayMode::Text;
     screen.Feed(Render(renderer, display));
     ExpectShows(screen, display);
+}
+
+// The record screen of a board for day `day`, every value of it different
+// from the other day's.
+PcDisplay RecordScreenOf(int day) {
+    ReaderConfig config;
+    config.bbsName.Assign("The Lighthouse BBS");
+    config.sysopName.Assign("Ansel Marrow");
+    config.dataPath.Assign("C:\\DUVO\\DATA");
+    config.dayCount = 25;
+    DayRecord record{};
+    const std::string date = "03/0" + std::to_string(day) + "/94";
+    record.dateLength = static_cast<std::uint8_t>(date.size());
+    std::memcpy(record.dateCharacters.data(), date.data(), date.size());
+    std::int16_t* values[] = {&record.users300,  &record.users1200,   &record.users2400,   &record.users9600,
+                              &record.usersOther, &record.percentActivity, &record.totalCalls, &record.newUsers,
+                              &record.publicPosts, &record.privatePosts, &record.sysopNotes, &record.uploads,
+                              &record.downloads};
+    for (std::size_t i = 0; i < std::size(values); ++i) *values[i] = static_cast<std::int16_t>(day * 37 + i * 11);
+    record.kbUploaded = day * 1201;
+    record.kbDownloaded = day * 3407;
+    HeadlessFrontEnd frontEnd;
+    PcPlatform platform{frontEnd};
+    DrawRecordScreen(platform.console, record, config);
+    platform.console.Present();
+    return frontEnd.Frames().back();
+}
+
+TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
+    // The painter's figures: a change that sends more (a move, a colour or a
+    // blank run no longer erased) shows here before it reaches a slow link.
+    struct Case {
+        const char* name;
+        ColourMode colours;
+        std::size_t firstScreen_bytes;
+        std::size_t dayStep_bytes;
+    };
+    const Case cases[] = {
+        {"16 colours", ColourMode::Ansi16, 984, 152},
+        {"24-bit", ColourMode::TrueColour, 1605, 175},
+    };
+    const PcDisplay first = RecordScreenOf(1), second = RecordScreenOf(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderProfile profile;
+        profile.colours = c.colours;
+        profile.repeat = true;
+        CellRenderer renderer(profile);
+        VtermScreen screen;
+        const std::string firstBytes = Render(renderer, first);
+        screen.Feed(firstBytes);
+        ExpectShows(screen, first, profile);
+        const std::string stepBytes = Render(renderer, second);
+        screen.Feed(stepBytes);
+        ExpectShows(screen, second, profile);
+        EXPECT_EQ(firstBytes.size(), c.firstScreen_bytes);
+        EXPECT_EQ(stepBytes.size(), c.dayStep_bytes) << ::testing::PrintToString(stepBytes);
+    }
 }
 
 }  // namespace
