@@ -281,6 +281,60 @@ TEST(MosaicCells, TheMosaicShowsWhatTheSearchAloneWouldShowForEachCell) {
     }
 }
 
+TEST(MosaicCells, EveryCellShowsOnlyColoursOfItsBlockInTheAllowedCharacters) {
+    // A one-pixel bar top mid-cell once came out in a colour of the
+    // nearest-colour search's own (dark grey under magenta).
+    const std::pair<MosaicSymbols, const char*> symbolSets[] = {{MosaicSymbols::Blanks, "blanks"},
+                                                                {MosaicSymbols::HalfBlocks, "half blocks"},
+                                                                {MosaicSymbols::BlocksAndQuadrants, "quadrants"},
+                                                                {MosaicSymbols::Sextants, "sextants"}};
+    for (const char* screen : {"title", "chart"}) {
+        PcDisplay display = std::string_view(screen) == "title" ? TitleFrames("\n")[0] : ChartFrames("\n")[0];
+        display.drawnTexts.clear();  // every cell is the picture's
+        for (const auto& [symbols, name] : symbolSets) {
+            std::set<char32_t> allowed;
+            for (const ShapedCharacter& character : MosaicCharacters(symbols)) allowed.insert(character.character);
+            const TerminalGrid mosaic = RenderTerminalCells(display, nullptr, symbols);
+            int wrong = 0;
+            for (int row = 0; row < kTextRows; ++row) {
+                for (int column = 0; column < kTextColumns; ++column) {
+                    const CellPixels pixels = PixelsOfCell(display.frame, column, row);
+                    const TerminalCell& cell = CellAt(mosaic, column, row);
+                    const auto inBlock = [&](std::uint8_t colour) {
+                        return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+                    };
+                    const bool good = allowed.count(cell.glyph) && inBlock(cell.background) &&
+                                      (cell.glyph == U' ' || inBlock(cell.foreground));
+                    if (!good && ++wrong <= 3)
+                        ADD_FAILURE() << screen << ", " << name << ": cell " << column << "," << row << " U+" << std::hex
+                                      << int(cell.glyph) << std::dec << " in " << int(cell.foreground) << " on "
+                                      << int(cell.background);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << screen << ", " << name;
+        }
+    }
+}
+
+TEST(TerminalMosaic, InTwentyFourRowsEveryTextStillShows) {
+    // An 80x24 terminal: the frame resampled into rows 1-24, the texts in
+    // proportion, and nothing of the picture on row 25.
+    const PcDisplay chart = ChartFrames("\n")[0];
+    const TerminalGrid cells = RenderTerminalCells(chart, nullptr, MosaicSymbols::BlocksAndQuadrants, 24);
+    VtermScreen screen;
+    CellRenderer renderer;
+    screen.Feed(renderer.Render(cells, 0, 0));
+    const DayTable table = ChartTable();
+    for (int day = 1; day <= kChartBars; ++day) {
+        const auto [column, row] = Find(screen, std::string(table.Day(day).Date()), 6);
+        EXPECT_GE(row, 0) << "day " << day;
+        EXPECT_LT(row, 24) << "day " << day;
+    }
+    EXPECT_NE(Find(screen, "[Enter] Exits", 14).first, -1);
+    for (int column = 0; column < kTextColumns; ++column)
+        EXPECT_EQ(CellAt(cells, column, 24), TerminalCell{}) << "column " << column;
+}
+
 TEST(ConsoleCharacters, TwoColourGlyphCellsReadBackAsTheirCharacter) {
     const auto drawn = [](std::uint8_t character, std::uint8_t foreground, std::uint8_t background) {
         PcDisplay display;
