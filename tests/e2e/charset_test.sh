@@ -56,4 +56,16 @@ typescript=$(run_through C.UTF-8 linux | tail -1)
 if grep -q -E '[▀▄▌▐▖▗▘▙▚▛▜▝▞▟▁▂▃▅▆▇▉▊▋▍▎▏▔▕]' "$typescript"; then fail "the Linux console got block elements its fonts lack"; fi
 if grep -q -E $'\e\\[([0-9;]*;)?10[0-7]m' "$typescript"; then fail "the Linux console got a background of 100-107"; fi
 
+# duvostat in the C locale: the board's PC names as look-alikes, a UTF-8
+# file name in a message as \xNN, and nothing above 0x7F either way.
+stat_board="$work/stat_board"
+cp -r "$build_dir/demo" "$stat_board"
+printf 'Caf\x82 \xCD\xCD\x9B2J\r\nA. Sysop\r\nboard\r\n5\r\n' > "$stat_board/DuvoRead.Cfg"
+(cd "$stat_board" && LC_ALL=C "$build_dir/duvostat" show > "$work/show.txt" 2>&1) || true
+[ "$(high_bytes "$work/show.txt")" -eq 0 ] || fail "duvostat show in the C locale wrote bytes above 0x7F"
+grep -q 'Cafe ==c2J' "$work/show.txt" || fail "duvostat show: no look-alike board name in: $(head -2 "$work/show.txt")"
+(cd "$stat_board" && LC_ALL=C "$build_dir/duvostat" show "$work/caf$(printf '\xc3\xa9')" > "$work/error.txt" 2>&1) || true
+[ "$(high_bytes "$work/error.txt")" -eq 0 ] || fail "a duvostat message in the C locale wrote bytes above 0x7F"
+grep -q 'caf\\xC3\\xA9' "$work/error.txt" || fail "duvostat: the file name not escaped in: $(cat "$work/error.txt")"
+
 finish "charset e2e"
