@@ -341,11 +341,23 @@ PcDisplay RecordScreenOf(int day) {
     const std::string date = "03/0" + std::to_string(day) + "/94";
     record.dateLength = static_cast<std::uint8_t>(date.size());
     std::memcpy(record.dateCharacters.data(), date.data(), date.size());
-    std::int16_t* values[] = {&record.users300,  &record.users1200,   &record.users2400,   &record.users9600,
-                              &record.usersOther, &record.percentActivity, &record.totalCalls, &record.newUsers,
-                              &record.publicPosts, &record.privatePosts, &record.sysopNotes, &record.uploads,
-                              &record.downloads};
-    for (std::size_t i = 0; i < std::size(values); ++i) *values[i] = static_cast<std::int16_t>(day * 37 + i * 11);
+    // The record is packed: its fields are set one by one, never through a
+    // pointer.
+    int next = day * 37;
+    const auto value = [&] { return static_cast<std::int16_t>(next += 11); };
+    record.users300 = value();
+    record.users1200 = value();
+    record.users2400 = value();
+    record.users9600 = value();
+    record.usersOther = value();
+    record.percentActivity = value();
+    record.totalCalls = value();
+    record.newUsers = value();
+    record.publicPosts = value();
+    record.privatePosts = value();
+    record.sysopNotes = value();
+    record.uploads = value();
+    record.downloads = value();
     record.kbUploaded = day * 1201;
     record.kbDownloaded = day * 3407;
     HeadlessFrontEnd frontEnd;
@@ -365,8 +377,8 @@ TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
         std::size_t dayStep_bytes;
     };
     const Case cases[] = {
-        {"16 colours", ColourMode::Ansi16, 984, 152},
-        {"24-bit", ColourMode::TrueColour, 1605, 175},
+        {"16 colours", ColourMode::Ansi16, 985, 153},
+        {"24-bit", ColourMode::TrueColour, 1606, 176},
     };
     const PcDisplay first = RecordScreenOf(1), second = RecordScreenOf(2);
     for (const Case& c : cases) {
