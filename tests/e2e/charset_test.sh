@@ -18,10 +18,11 @@ wait_for() {  # text what
 
 # One run in the locale (and TERM), every byte the program wrote kept by
 # script(1).
-run_through() {  # locale term
+run_through() {  # locale term [sysop name, PC bytes]
     local typescript="$work/typescript.$1.$2"
     tmux_ kill-server 2> /dev/null || true
     cp -r "$build_dir/demo" "$work/board.$1.$2"
+    if [ $# -ge 3 ]; then printf 'Night Owl BBS\r\n%s\r\nBOARD\r\n25\r\n' "$3" > "$work/board.$1.$2/DuvoRead.Cfg"; fi
     tmux_ -f /dev/null new-session -d -x 80 -y 25 -s main \
         "cd '$work/board.$1.$2' && env -u LANGUAGE LC_ALL='$1' LANG='$1' TERM='$2' script -qfec '$program' '$typescript'; sleep 60"
     wait_for "Hit [Enter]" "title screen ($1, $2)"
@@ -49,6 +50,14 @@ typescript=$(run_through C xterm-256color | tail -1)
 
 typescript=$(run_through C.UTF-8 xterm-256color | tail -1)
 [ "$(high_bytes "$typescript")" -gt 0 ] || fail "the UTF-8 locale got no UTF-8 (the mosaic's blocks)"
+
+# Latin-1 (a locale the install script generates): the sysop's PC letters
+# and the cent sign as Latin-1 bytes (CP437 0x82 is 0xE9, 0x9B is 0xA2),
+# box lines as look-alikes, and no byte 0x80-0x9F, which the PC bytes and
+# the UTF-8 of a box line would hold.
+typescript=$(run_through en_US.ISO-8859-1 xterm-256color "$(printf 'Ren\x82 \xCD\x9B2J')" | tail -1)
+LC_ALL=C grep -q "$(printf 'Ren\xe9 =\xa22J')" "$typescript" || fail "Latin-1: the sysop's name is not 'Ren\xe9 =\xa22J'"
+[ "$(LC_ALL=C tr -cd '\200-\237' < "$typescript" | wc -c)" -eq 0 ] || fail "Latin-1: bytes 0x80-0x9F were sent"
 
 # The Linux console: no block element beyond its fonts' full block and
 # shades, and no bright background as 100-107.
