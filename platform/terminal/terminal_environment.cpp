@@ -28,12 +28,17 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 void ReadTerminfo(TerminalEnvironment& environment) {
     if (environment.term.empty()) return;
     int error = 0;
+    TERMINAL* const previous = cur_term;
     // No output descriptor: only the entry is read, nothing is sent.
-    if (setupterm(environment.term.c_str(), -1, &error) != OK) return;
+    if (setupterm(environment.term.c_str(), -1, &error) != OK) {
+        set_curterm(previous);
+        return;
+    }
     environment.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
     const char* repeat = tigetstr(const_cast<char*>("rep"));
     environment.repeat = repeat != nullptr && repeat != reinterpret_cast<char*>(-1);
-    del_curterm(cur_term);
+    TERMINAL* const read = set_curterm(previous);
+    if (read != previous) del_curterm(read);
 }
 
 }  // namespace
