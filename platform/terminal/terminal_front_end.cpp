@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_halt.h"
 #include "platform/terminal/ecma48.h"
 #include "platform/terminal/mosaic.h"
 
@@ -105,6 +106,10 @@ void TerminalFrontEnd::ChooseGraphicsMethod() {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::kAnswerBudget_ms);
     while (!probe.Answered() && !inputEnded_) {
+        // A paste that fills the keys ahead stops the reading, as the
+        // terminal driver's own buffer does: the rest waits in the terminal
+        // until the keys are used, and an answer behind it comes too late.
+        if (keys_.size() >= kMaxKeysAhead) break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
         pollfd fd = {inputFd_, POLLIN, 0};
@@ -190,6 +195,9 @@ void TerminalFrontEnd::Show() {
 KeyEvent TerminalFrontEnd::NextKey() {
     if (closed_) return KeyEvent::EndOfInput();
     Start();
+    // Nobody sees the screens any more: keys would only be read and painted
+    // into nothing (a pipe whose reader went away with SIGPIPE ignored).
+    if (outputLost_) throw ProgramHalt{kOutputLostExitCode, {}};
     for (;;) {
         if (!keys_.empty()) {
             const KeyEvent key = keys_.front();
@@ -269,7 +277,7 @@ void TerminalFrontEnd::Close() {
 }
 
 void TerminalFrontEnd::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !outputLost_) {
         const ssize_t written = write(outputFd_, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -277,7 +285,10 @@ void TerminalFrontEnd::Write(std::string_view bytes) {
             pollfd fd = {outputFd_, POLLOUT, 0};
             poll(&fd, 1, -1);
         } else if (!(written < 0 && errno == EINTR)) {
-            return;  // the terminal is gone; nothing more can be shown
+            // The terminal or the output's reader is gone (EIO, EPIPE), or
+            // the output cannot take more (ENOSPC): nothing more can be
+            // shown. The next key read ends the program.
+            outputLost_ = true;
         }
     }
 }

@@ -26,7 +26,9 @@
 //
 // When the input is not a terminal, its bytes are keys (a line feed is
 // Enter), read without touching any terminal modes; its end is EndOfInput.
-// The picture is written to the output whatever the output is.
+// The picture is written to the output whatever the output is; once it
+// cannot be written (its reader gone, SIGPIPE ignored), the program ends
+// with kOutputLostExitCode at the next key read.
 //
 // One TerminalFrontEnd may be active at a time (the signal handlers are
 // process-wide).
@@ -56,6 +58,16 @@ public:
     ~TerminalFrontEnd() override;
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    // The keys read ahead while the graphics probe waits for its answer are
+    // kept up to this many; then the reading stops until they are used,
+    // like the terminal driver's own input buffer (4,096 bytes) on the
+    // record screen, and the probe ends unanswered.
+    static constexpr std::size_t kMaxKeysAhead = 4096;
+
+    // The exit code once the output cannot be written any more (EX_IOERR):
+    // the next key read ends the program with it.
+    static constexpr int kOutputLostExitCode = 74;
 
     void Present(const PcDisplay& display) override;
     KeyEvent NextKey() override;
@@ -113,6 +125,7 @@ private:
     bool started_ = false;
     bool closed_ = false;
     bool inputEnded_ = false;
+    bool outputLost_ = false;
 };
 
 }  // namespace duvo
