@@ -100,9 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          static_cast<std::uint8_t>(data[at + 4] >> 4)};
         }
         if (at + 5 > size) {
-            // Short inputs repeat what they have, so runs for REP and ECH come up.
-            for (std::size_t cell = 1; cell < picture.size(); ++cell)
-                if (picture[cell] == TerminalCell{}) picture[cell] = picture[cell - 1];
+            // A short input's last cell runs on to the end of its row, so runs
+            // for REP and ECH come up; the rows below stay blank and cheap.
+            std::size_t cell = 1;
+            while (cell < picture.size() && !(picture[cell] == TerminalCell{})) ++cell;
+            for (; cell < picture.size() && cell % kTextColumns != 0; ++cell) picture[cell] = picture[cell - 1];
         }
     }
     CellRenderer renderer(profile);
