@@ -1,6 +1,7 @@
-# The libraries that make pictures: libpng and zlib (every program) and
-# libsixel. (The cell mosaic is the program's own; only the bench's anchor
-# links chafa.)
+# The libraries that make pictures: libpng and zlib (every program), and
+# libsixel, which only the tests and the bench link, to read sixel back: the
+# terminal program writes its sixel itself, and its cell mosaic is its own
+# (only the bench's anchor links chafa).
 #
 # They are linked from their static archives where the system has them. A
 # sysop starts the viewer at every look at the board, often over SSH, and
