@@ -39,6 +39,8 @@ enum class MosaicSymbols;
 // mosaic.h for `shownFirst` and `symbols`; by default a first showing in
 // block and quadrant characters).
 TerminalGrid RenderTerminalCells(const PcDisplay& display);
-TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols);
+// `rows` is the mosaic's height in cells (see RenderGraphicsMosaic).
+TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                                 int rows = kTextRows);
 
 }  // namespace duvo

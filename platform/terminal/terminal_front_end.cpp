@@ -35,7 +35,11 @@ TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd)
     : TerminalFrontEnd(inputFd, outputFd, TerminalEnvironment::FromProcess()) {}
 
 TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalEnvironment environment)
-    : inputFd_(inputFd), outputFd_(outputFd), environment_(std::move(environment)), decoder_(DecoderModeFor(inputFd)) {}
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      environment_(std::move(environment)),
+      decoder_(DecoderModeFor(inputFd)),
+      renderer_(RenderProfileFor(environment_)) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 
@@ -84,8 +88,7 @@ void TerminalFrontEnd::PresentNow(const PcDisplay& display) {
     } else if (graphics_) {
         LeaveGraphics();
     }
-    const MosaicSymbols symbols =
-        DrawsSextants(environment_) ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
+    const MosaicSymbols symbols = MosaicSymbolsFor(environment_, renderer_.Profile());
     if (!samePicture || !cells_) cells_ = RenderTerminalCells(display, shownFirst, symbols);
     cursorColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
     cursorRow_ = std::clamp(display.cursorRow, 0, kTextRows - 1);
