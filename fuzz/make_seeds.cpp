@@ -2,8 +2,8 @@
 // OUTDIR/<fuzzer>/, one file per seed. The seeds are the inputs the program
 // is known to meet: the configuration and table examples it must handle,
 // the keys common terminals send, and call sequences like those of the
-// program's own screens. Nothing binary is kept in the source tree; the
-// corpora are made from this file.
+// program's own screens, written here so that each says what it is for.
+// The corpora in fuzz/corpus/ hold what the fuzzing found beyond them.
 
 #include <climits>
 #include <cstdint>
