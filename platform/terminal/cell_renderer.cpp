@@ -1,5 +1,6 @@
 #include "platform/terminal/cell_renderer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/cp437.h"
@@ -33,7 +34,16 @@ void AppendEraseCharacters(std::string& out, int count) {
 
 }  // namespace
 
-std::string CellRenderer::Render(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
+std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn, int cursorRow, int firstRow,
+                                 int rowCount) {
+    // The window's rows, moved up to the terminal's top rows.
+    if (firstRow != windowFirstRow_ || rowCount != windowRowCount_) painted_.reset();
+    windowFirstRow_ = firstRow;
+    windowRowCount_ = rowCount;
+    TerminalGrid window;
+    std::copy_n(allCells.begin() + firstRow * kTextColumns, rowCount * kTextColumns, window.begin());
+    const TerminalGrid& cells = window;
+    cursorRow -= firstRow;
     std::string out;
     const bool everything = !painted_.has_value();
     if (everything) {
@@ -44,7 +54,7 @@ std::string CellRenderer::Render(const TerminalGrid& cells, int cursorColumn, in
         foreground_ = background_ = -1;
         column_ = row_ = -1;
     }
-    for (int row = 0; row < kTextRows; ++row) {
+    for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             const TerminalCell& cell = CellAt(cells, column, row);
             if (!everything && CellAt(*painted_, column, row) == cell) continue;

@@ -43,25 +43,25 @@ std::string Framed(std::string_view before, const std::string& image, std::strin
 
 }  // namespace
 
-std::string PixelPicture::Show(const PcDisplay& display, std::optional<CellSize> cell) {
+std::string PixelPicture::Show(const PcDisplay& display, std::optional<CellSize> cell, int rows) {
     cell = Believable(cell);
-    if (shown_ && shown_->cell == cell && shown_->frame == display.frame) return {};
+    if (shown_ && shown_->cell == cell && shown_->rows == rows && shown_->frame == display.frame) return {};
     if (method_ == GraphicsMethod::Sixel && !cell) return Remove();
 
     const int width_px = cell ? cell->width_px * kTextColumns : kFrameWidth_px;
-    const int height_px = cell ? cell->height_px * kTextRows : kFrameHeight_px;
+    const int height_px = cell ? cell->height_px * rows : kFrameHeight_px;
     const IndexedImage image = ScaleFrame(display, width_px, height_px);
     std::string out;
     if (method_ == GraphicsMethod::Kitty) {
         const auto png = EncodeIndexedPng(image, kPcPalette);
-        if (!png.empty()) out = Framed(kHome, KittyPlaceImage(png, kTextColumns, kTextRows), "");
+        if (!png.empty()) out = Framed(kHome, KittyPlaceImage(png, kTextColumns, rows), "");
     } else {
         // At home too: some terminals cut a display-mode image short by the
         // cursor's distance from the left edge.
         out = Framed(std::string(kHome) + std::string(kSixelDisplayModeOn), EncodeSixel(image), kSixelDisplayModeOff);
     }
     if (out.empty()) return Remove();
-    shown_ = Shown{cell, display.frame};
+    shown_ = Shown{cell, rows, display.frame};
     return out;
 }
 

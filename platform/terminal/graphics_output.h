@@ -36,9 +36,11 @@ public:
     // `method` is Kitty or Sixel.
     explicit PixelPicture(GraphicsMethod method) : method_(method) {}
 
-    // The bytes that show the display's frame; nothing if the terminal shows
-    // this very frame at this size already, or cannot show it.
-    std::string Show(const PcDisplay& display, std::optional<CellSize> cell);
+    // The bytes that show the display's frame over `rows` rows of cells
+    // (fewer than 25 on a terminal that has no more: the frame is scaled to
+    // fit); nothing if the terminal shows this very frame at this size
+    // already, or cannot show it.
+    std::string Show(const PcDisplay& display, std::optional<CellSize> cell, int rows = kTextRows);
 
     // The bytes that take the picture away (a kitty image is deleted; a sixel
     // image goes with the text screen's full repaint).
@@ -49,6 +51,7 @@ public:
 private:
     struct Shown {
         std::optional<CellSize> cell;
+        int rows;
         decltype(PcDisplay::frame) frame;
     };
 

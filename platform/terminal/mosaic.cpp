@@ -71,7 +71,7 @@ std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
 }  // namespace
 
 void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                          TerminalGrid& grid) {
+                          TerminalGrid& grid, int rows) {
     DrawBlocks(display, grid, symbols);
 
     CellSet consoleCells;
@@ -90,6 +90,15 @@ void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFi
         for (std::size_t i = 0; i < text.text.size(); ++i) {
             CellAt(grid, text.column + static_cast<int>(i), text.row) =
                 TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(text.text[i])], text.colour, background};
+        }
+    }
+    // Stand-in until the mosaic is drawn for fewer rows itself: each row
+    // shown is the 25-row mosaic's row nearest its centre.
+    if (rows < kTextRows) {
+        const TerminalGrid full = grid;
+        for (int row = 0; row < rows; ++row) {
+            const int from = (2 * row + 1) * kTextRows / (2 * rows);
+            std::copy_n(full.begin() + from * kTextColumns, kTextColumns, grid.begin() + row * kTextColumns);
         }
     }
 }

@@ -27,8 +27,10 @@ enum class MosaicSymbols {
 };
 
 // `shownFirst` is the frame as this graphics screen was first shown, or null
-// when it is being shown for the first time.
+// when it is being shown for the first time. With `rows` below 25 the whole
+// frame is fitted into the grid's first `rows` rows, for a terminal that
+// has no more; the rows below are left as they are.
 void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                          TerminalGrid& grid);
+                          TerminalGrid& grid, int rows = kTextRows);
 
 }  // namespace duvo

@@ -9,10 +9,11 @@ TerminalGrid RenderTerminalCells(const PcDisplay& display) {
     return RenderTerminalCells(display, nullptr, MosaicSymbols::BlocksAndQuadrants);
 }
 
-TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols) {
+TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                                 int rows) {
     TerminalGrid grid;
     if (display.mode == DisplayMode::Graphics) {
-        RenderGraphicsMosaic(display, shownFirst, symbols, grid);
+        RenderGraphicsMosaic(display, shownFirst, symbols, grid, rows);
         return grid;
     }
     for (std::size_t i = 0; i < grid.size(); ++i) {
