@@ -92,14 +92,28 @@ void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFi
                 TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(text.text[i])], text.colour, background};
         }
     }
-    // Stand-in until the mosaic is drawn for fewer rows itself: each row
-    // shown is the 25-row mosaic's row nearest its centre.
+    // Stand-in until the mosaic is drawn for fewer rows itself: the rows
+    // that differ least from the row above are left out, so texts and bar
+    // edges stay.
     if (rows < kTextRows) {
         const TerminalGrid full = grid;
-        for (int row = 0; row < rows; ++row) {
-            const int from = (2 * row + 1) * kTextRows / (2 * rows);
-            std::copy_n(full.begin() + from * kTextColumns, kTextColumns, grid.begin() + row * kTextColumns);
+        std::vector<int> kept(kTextRows);
+        for (int row = 0; row < kTextRows; ++row) kept[static_cast<std::size_t>(row)] = row;
+        auto differences = [&](int a, int b) {
+            int count = 0;
+            for (int column = 0; column < kTextColumns; ++column)
+                count += CellAt(full, column, a) == CellAt(full, column, b) ? 0 : 1;
+            return count;
+        };
+        while (static_cast<int>(kept.size()) > rows) {
+            std::size_t least = 1;
+            for (std::size_t i = 2; i < kept.size(); ++i)
+                if (differences(kept[i], kept[i - 1]) < differences(kept[least], kept[least - 1])) least = i;
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(least));
         }
+        for (int row = 0; row < rows; ++row)
+            std::copy_n(full.begin() + kept[static_cast<std::size_t>(row)] * kTextColumns, kTextColumns,
+                        grid.begin() + row * kTextColumns);
     }
 }
 

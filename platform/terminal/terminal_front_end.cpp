@@ -195,6 +195,7 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
                          RenderTerminalCells(display, firstShowing ? nullptr : &*shownFirst_, symbols, rows)};
     }
     const int cursorRow = std::clamp(display.cursorRow, 0, rows - 1);
+    cursorAboveItsRow_ = cursorRow != display.cursorRow;
     out += renderer_.Render(mosaic_->cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow, 0, rows);
     return out;
 }
@@ -205,6 +206,7 @@ std::string TerminalFrontEnd::PaintText(const PcDisplay& display, int rows) {
     // On 24 rows: rows 1-24, unless row 25 holds something.
     const int firstRow = rows < kTextRows && LastRowUsed(cells) ? kTextRows - rows : 0;
     const int cursorRow = std::clamp(display.cursorRow, firstRow, firstRow + rows - 1);
+    cursorAboveItsRow_ = cursorRow != display.cursorRow;
     out += renderer_.Render(cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow, firstRow, rows);
     return out;
 }
@@ -429,9 +431,10 @@ void TerminalFrontEnd::Close() {
     std::string out;
     if (cursorHidden_) out += kShowCursor;
     out += kResetAttributes;
-    // The notice ends mid-line: the shell's prompt starts on a line of its
-    // own.
-    if (noticeSize_) out += "\r\n";
+    // The notice ends mid-line, and on 24 rows the cursor waits on the last
+    // row shown rather than below it: either way the shell's prompt starts
+    // on a line of its own.
+    if (noticeSize_ || cursorAboveItsRow_) out += "\r\n";
     Write(out);
     rawMode_.Restore();
     signals_.reset();

@@ -154,6 +154,9 @@ private:
     std::optional<Mosaic> mosaic_;
     bool pictureOnly_ = false;
     bool cursorHidden_ = false;
+    // On 24 rows the cursor is shown on the last row when the display has it
+    // on row 25.
+    bool cursorAboveItsRow_ = false;
 
     // The size last painted for; the size the small-terminal notice was
     // written for, while it shows.
