@@ -1,13 +1,14 @@
 # The two commands of the README, and a few for developers.
 #   make demo   install what is missing, build, run the viewer on the demo board
 #   make test   install what is missing, build, run every test
+#   make install PREFIX=DIR, make uninstall PREFIX=DIR
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DDUVOREAD_WERROR=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build demo test bench fuzz install clean
+.PHONY: all deps configure build demo test bench fuzz install uninstall clean
 
 all: build
 
@@ -36,6 +37,11 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes the files the last `make install` wrote (listed in
+# $(BUILD)/install_manifest.txt), provided they are under PREFIX.
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
 
 bench: deps
 	scripts/run-bench

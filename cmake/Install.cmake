@@ -1,8 +1,11 @@
-# Installing like a package: `cmake --install build [--prefix DIR]`.
+# Installing like a package: `cmake --install build [--prefix DIR]`, and
+# taking it away again with `make uninstall`, which removes what the last
+# install wrote (build/install_manifest.txt).
 #
-#   bin/                      duvoread, duvostat, duvoread-window (when built)
-#   share/man/man1/           a man page for each program installed
-#   share/applications/       the desktop entry for duvoread-window
+#   bin/                         duvoread, duvostat, duvoread-window (when built)
+#   share/man/man1/              a man page for each program installed
+#   share/applications/          the desktop entry for duvoread-window
+#   share/icons/hicolor/NxN/apps its icon, drawn at build time from the title
 #
 # The demo board and the tests are not installed.
 include(GNUInstallDirs)
@@ -18,4 +21,35 @@ if(TARGET duvoread-window)
   install(FILES ${PROJECT_SOURCE_DIR}/man/duvoread-window.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/share/duvoread-window.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The icon is the title screen itself, drawn by the headless viewer and
+  # scaled by ImageMagick. Without ImageMagick the entry has no picture.
+  find_program(DUVO_CONVERT convert)
+  if(DUVO_CONVERT AND TARGET duvoread-headless)
+    set(icon_dir ${CMAKE_BINARY_DIR}/icons)
+    set(icon_sizes 16 24 32 48 64 128 256)
+    set(icon_files)
+    foreach(size ${icon_sizes})
+      list(APPEND icon_files ${icon_dir}/hicolor/${size}x${size}/apps/duvoread-window.png)
+    endforeach()
+    add_custom_command(
+      OUTPUT ${icon_files}
+      COMMAND ${CMAKE_COMMAND} -DHEADLESS=$<TARGET_FILE:duvoread-headless> -DCONVERT=${DUVO_CONVERT}
+              -DOUTPUT=${icon_dir} -P ${PROJECT_SOURCE_DIR}/cmake/DrawIcons.cmake
+      DEPENDS duvoread-headless ${PROJECT_SOURCE_DIR}/cmake/DrawIcons.cmake
+      COMMENT "Drawing duvoread-window's icons from its title screen"
+      VERBATIM)
+    add_custom_target(window_icons ALL DEPENDS ${icon_files})
+    install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  else()
+    message(STATUS "ImageMagick's convert not found: duvoread-window's desktop entry has no icon")
+  endif()
 endif()
+
+# `cmake --build build --target uninstall`: every file the last install
+# listed, then the folders it made that are left empty. Nothing else.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Removing what the last install wrote"
+  VERBATIM)

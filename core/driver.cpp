@@ -1,6 +1,7 @@
 #include "core/driver.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "core/day_table.h"
 #include "platform/program_halt.h"
@@ -35,7 +36,25 @@ void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& 
     }
 }
 
-int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens) {
+namespace {
+
+void ShowReportUntilKey(PcPlatform& platform, std::string_view report) {
+    while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.remove_suffix(1);
+    try {
+        platform.console.WriteText(report);
+        platform.console.EndLine();
+        platform.console.Present();
+        // Any key, a close or the end of input ends the wait alike; the exit
+        // code stays the report's.
+        platform.console.Front().NextKey();
+    } catch (const ProgramHalt&) {
+        // No screen to wait on (no display): standard output has the report.
+    }
+}
+
+}  // namespace
+
+int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens, ReportDisplay reportDisplay) {
     // The state is large only by the day table; it lives here for the run.
     PcPlatform platform(frontEnd);
     ProgramState state;
@@ -52,6 +71,7 @@ int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens) {
         // A stop whose message went to the console (Ctrl-Break, a graphics
         // error) must show it; a file failure leaves the terminal untouched.
         if (report.empty()) platform.console.Present();
+        else if (reportDisplay == ReportDisplay::StandardOutputAndScreen) ShowReportUntilKey(platform, report);
     }
     frontEnd.Close();
     if (!report.empty()) {

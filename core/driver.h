@@ -43,9 +43,16 @@ void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& 
 // The day after `day`, back to 1 after the last valid one.
 std::int16_t NextDay(std::int16_t day, std::int16_t dayCount);
 
+// Where a file failure's report is shown. On the PC standard output was the
+// screen; a window started from a desktop menu has no terminal, so there the
+// report is also written on the text screen at the cursor, and the picture
+// stays until a key or a close before the program ends.
+enum class ReportDisplay { StandardOutput, StandardOutputAndScreen };
+
 // The whole program on a front end: registers the graphics resources, runs
 // the browser, closes the front end, writes any report on standard output and
 // returns the exit code.
-int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens);
+int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens,
+              ReportDisplay reportDisplay = ReportDisplay::StandardOutput);
 
 }  // namespace duvo

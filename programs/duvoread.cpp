@@ -1,9 +1,20 @@
-// duvoread: the viewer in a terminal.
+// duvoread: the viewer in a terminal. With no arguments it is the PC
+// program, run in the current folder; the options are in
+// programs/viewer_command_line.h.
+#include <unistd.h>
+
 #include "core/driver.h"
 #include "platform/terminal/terminal_front_end.h"
+#include "programs/viewer_command_line.h"
 #include "screens/viewer_screens.h"
 
-int main() {
-    duvo::TerminalFrontEnd frontEnd;
+int main(int argc, char** argv) {
+    duvo::ViewerOptions options;
+    if (const auto exitCode = duvo::PrepareViewerRun(duvo::ViewerKind::Terminal, argc, argv, options)) return *exitCode;
+    duvo::TerminalEnvironment environment = duvo::TerminalEnvironment::FromProcess();
+    environment.charset = options.charset;
+    environment.terminalPalette = options.terminalPalette;
+    duvo::TerminalFrontEnd frontEnd(STDIN_FILENO, STDOUT_FILENO, environment);
+    frontEnd.RefuseUnfitTerminal();
     return duvo::RunViewer(frontEnd, duvo::StandardScreens());
 }

@@ -141,21 +141,23 @@ TEST_F(HeadlessProgram, EndOfInputStopsLikeCtrlBreak) {
         << ReadWhole(Frames() / last);
 }
 
-TEST_F(HeadlessProgram, BadCommandLineIsReportedOnStderrWithExitTwo) {
+TEST_F(HeadlessProgram, BadCommandLineOrOutputFolderIsReportedOnStderr) {
     board.WriteFile("plain-file", "not a folder");
     struct Case {
         const char* name;
         std::string arguments;
+        int exitCode;
     };
-    for (const auto& [name, arguments] : {
-             Case{"no argument", ""},
-             Case{"two arguments", "frames frames"},
-             Case{"missing folder", "no-such-folder"},
-             Case{"file, not folder", "plain-file"},
+    for (const auto& [name, arguments, exitCode] : {
+             Case{"no argument", "", 64},
+             Case{"two arguments", "frames frames", 64},
+             Case{"unknown option", "--bogus frames", 64},
+             Case{"missing folder", "no-such-folder", 2},
+             Case{"file, not folder", "plain-file", 2},
          }) {
         SCOPED_TRACE(name);
         const ProgramRun run = RunHeadless(board, "\nX", arguments);
-        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.exitCode, exitCode);
         EXPECT_FALSE(run.errors.empty());
         EXPECT_TRUE(FilesIn(Frames()).empty()) << "the viewer ran";
     }

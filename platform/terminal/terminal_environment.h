@@ -12,6 +12,8 @@ struct TerminalEnvironment {
     bool stySet = false;      // STY (GNU screen)
     std::string term;         // TERM
     std::string termProgram;  // TERM_PROGRAM
+    std::string charset{};
+    bool terminalPalette = false;
 
     static TerminalEnvironment FromProcess();
 };

@@ -58,9 +58,7 @@ int MillisecondsSince(std::chrono::steady_clock::time_point then) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd() : TerminalFrontEnd(STDIN_FILENO, STDOUT_FILENO) {
-    refuseUnfitTerminal_ = true;
-}
+TerminalFrontEnd::TerminalFrontEnd() : TerminalFrontEnd(STDIN_FILENO, STDOUT_FILENO) {}
 
 TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd)
     : TerminalFrontEnd(inputFd, outputFd, TerminalEnvironment::FromProcess()) {}

@@ -45,11 +45,11 @@
 // Nothing is asked, and the picture is written to the output whatever the
 // output is.
 //
-// The front end made for standard input and output also refuses a terminal
-// that cannot place its cursor (TERM=dumb, terminal_capabilities.h): at the
-// first Present or NextKey it writes one line on standard error, sends
-// nothing to the terminal, and stops the program (ProgramHalt) with exit
-// code 69.
+// The viewer's own front end (RefuseUnfitTerminal) also refuses a terminal
+// that cannot place its cursor (TERM=dumb, terminal_capabilities.h): when
+// the output is a terminal, the first Present or NextKey writes one line on
+// standard error, sends nothing to the terminal, and stops the program
+// (ProgramHalt) with exit code 69.
 //
 // One TerminalFrontEnd may be active at a time (the signal handlers are
 // process-wide).
@@ -80,6 +80,10 @@ public:
     ~TerminalFrontEnd() override;
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    // See above; for the program's own terminal, not for tests' terminals
+    // whose TERM is the test runner's.
+    void RefuseUnfitTerminal() { refuseUnfitTerminal_ = true; }
 
     void Present(const PcDisplay& display) override;
     KeyEvent NextKey() override;

@@ -140,6 +140,7 @@ bool WindowFrontEnd::OpenWindow() {
         SDL_Quit();
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, kMinimumWindowSize.width_px, kMinimumWindowSize.height_px);
     SDL_StartTextInput();
     return true;
 }

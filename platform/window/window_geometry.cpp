@@ -5,9 +5,14 @@
 namespace duvo {
 
 PixelSize DefaultWindowSize(PixelSize desktop) {
-    const int multiple = std::max(
-        1, std::min(desktop.width_px / kBaseWindowSize.width_px, desktop.height_px / kBaseWindowSize.height_px));
-    return {kBaseWindowSize.width_px * multiple, kBaseWindowSize.height_px * multiple};
+    // A desktop that gave no size says nothing about what fits.
+    if (desktop.width_px <= 0 || desktop.height_px <= 0) return kBaseWindowSize;
+    const int multiple =
+        std::min(desktop.width_px / kBaseWindowSize.width_px, desktop.height_px / kBaseWindowSize.height_px);
+    if (multiple >= 1) return {kBaseWindowSize.width_px * multiple, kBaseWindowSize.height_px * multiple};
+    const PixelRect fitted = LetterboxViewport(desktop);
+    return {std::max(fitted.width_px, kMinimumWindowSize.width_px),
+            std::max(fitted.height_px, kMinimumWindowSize.height_px)};
 }
 
 PixelRect LetterboxViewport(PixelSize window) {

@@ -27,8 +27,14 @@ struct PixelRect {
 // The smallest window that shows the 4:3 picture with square pixels.
 inline constexpr PixelSize kBaseWindowSize{640, 480};
 
-// The largest whole multiple of 640x480 that fits `desktop`, and 640x480 if
-// none does: 1280x960 on a 1920x1080 desktop.
+// The smallest the window may be made: below it the text's dots blur into
+// each other.
+inline constexpr PixelSize kMinimumWindowSize{320, 240};
+
+// The largest whole multiple of 640x480 that fits `desktop` (the usable area,
+// without panels): 1280x960 on a 1920x1080 desktop. A desktop too small for
+// 640x480 gets the largest 4:3 size that fits, but no less than the minimum;
+// an unknown one (0x0) gets 640x480.
 PixelSize DefaultWindowSize(PixelSize desktop);
 
 // The largest 4:3 rectangle that fits `window`, centred. Sizes are rounded

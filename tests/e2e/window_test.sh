@@ -31,14 +31,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 mkdir "$work/empty"
 
 # No display: SDL would pick its offscreen driver and show nothing. A file
-# error still reports as usual, since it comes before any window; with a
-# good board the program says on standard error that it has no display.
+# error still reports on standard output, and says on standard error why no
+# window shows it; with a good board the program says that it has no display.
 # Extra arguments are environment settings for the run.
 no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" "$program" >"$work/out" 2>"$work/err"; }
 rc=0; (cd "$work/empty" && no_display) || rc=$?
 [ "$rc" -eq 2 ] || fail "missing DuvoRead.Cfg: exit code $rc, expected 2"
 grep -q '^Runtime error 002 at ' "$work/out" || fail "missing DuvoRead.Cfg: report not on standard output"
-[ ! -s "$work/err" ] || fail "missing DuvoRead.Cfg: unexpected standard error: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^duvoread-window: no display' "$work/err" ||
+  fail "missing DuvoRead.Cfg: unexpected standard error: $(cat "$work/err")"
 
 # No display, and then one that is named but cannot be reached.
 for display in "" "DISPLAY=:987"; do
@@ -58,8 +59,8 @@ export DISPLAY=:$(head -n1 "$work/display")
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 window=
-start_program() {
-  (cd "$work/board" && exec "$program" >"$work/out" 2>"$work/err") &
+start_program() {  # [folder]
+  (cd "${1:-$work/board}" && exec "$program" >"$work/out" 2>"$work/err") &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead$' | head -n1) ||
     fail "no window appeared"
@@ -74,12 +75,13 @@ wait_for_exit() {
   program_pid=
 }
 
-# Waits until the window shows `screen` exactly, pixel for pixel.
-expect_screen() {
-  local screen=$1 message=
+# Waits until the window shows `screen` exactly, pixel for pixel, as the
+# program shows it in `folder`.
+expect_screen() {  # screen [folder]
+  local screen=$1 folder=${2:-$work/board} message=
   for _ in $(seq 50); do
     if import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>/dev/null &&
-       message=$("$check" expect "$work/board" "$work/shot.ppm" "$screen" 2>&1); then
+       message=$("$check" expect "$folder" "$work/shot.ppm" "$screen" 2>&1); then
       return 0
     fi
     sleep 0.2
@@ -117,4 +119,29 @@ expect_screen title
 kill -INT "$program_pid"
 wait_for_exit
 [ "$rc" -eq 130 ] || fail "exit code $rc after SIGINT, expected 130 (killed by the signal)"
+# Started from a desktop menu in a folder with no DuvoRead.Cfg: the report
+# is on the window's own text screen, as DOS wrote it on the PC's, and on
+# standard output; the window stays until a key, then the exit code is the
+# report's.
+start_program "$work/empty"
+expect_screen report "$work/empty"
+import -window "$window" -depth 8 "png:$build/tests/window_test_report.png" 2>/dev/null || true
+kill -0 "$program_pid" 2>/dev/null || fail "the window did not wait with the report"
+xdotool key space
+wait_for_exit
+[ "$rc" -eq 2 ] || fail "missing DuvoRead.Cfg in the window: exit code $rc, expected 2"
+grep -q '^Runtime error 002 at 0001:0041\.' "$work/out" || fail "missing DuvoRead.Cfg: report not on standard output"
+
+# The board folder on the command line: run as if started there.
+(cd / && exec "$program" "$work/board" >"$work/out" 2>"$work/err") &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead$' | head -n1) ||
+  fail "no window appeared for duvoread-window FOLDER"
+expect_screen title
+xdotool windowfocus --sync "$window"
+xdotool key Return
+expect_screen record
+xdotool key x
+wait_for_exit
+[ "$rc" -eq 0 ] || fail "duvoread-window FOLDER: exit code $rc after x, expected 0"
 echo "PASS"

@@ -3,9 +3,10 @@
 //   window_screenshot_check board DIR
 //       writes a board into DIR: DuvoRead.Cfg and BOARD/DUVO.DAT, ten days
 //       whose bars differ in height.
-//   window_screenshot_check expect DIR SHOT.ppm title|record|chart
+//   window_screenshot_check expect DIR SHOT.ppm title|record|chart|report
 //       runs the program on the board in DIR with the keys the test sends
-//       (Enter, G, Enter, X), takes the screen shown at the wanted key read,
+//       (Enter, G, Enter, X), takes the screen shown at the wanted key read
+//       (report: the file failure's report in a folder with no board),
 //       paints it the way the window does at the shot's size, and compares
 //       every pixel with the screenshot (a binary PPM of the window). The
 //       record screen's cursor blinks, so either phase matches. Exit 0 on a
@@ -110,7 +111,8 @@ std::string Difference(const RgbImage& expected, const RgbImage& shot) {
 }
 
 int Expect(const std::filesystem::path& folder, const std::string& shotPath, const std::string& screen) {
-    const int index = screen == "title" ? 0 : screen == "record" ? 1 : screen == "chart" ? 2 : -1;
+    const bool report = screen == "report";
+    const int index = screen == "title" ? 0 : screen == "record" ? 1 : screen == "chart" ? 2 : report ? 0 : -1;
     if (index < 0) {
         std::cerr << "unknown screen " << screen << "\n";
         return 2;
@@ -123,11 +125,25 @@ int Expect(const std::filesystem::path& folder, const std::string& shotPath, con
 
     ScriptedFrontEnd frontEnd;
     std::filesystem::current_path(folder);
-    if (duvo::RunViewer(frontEnd, duvo::StandardScreens()) != 0 || frontEnd.shown.size() <= std::size_t(index)) {
-        std::cerr << "the program did not run through its screens on this board\n";
+    const int exitCode = duvo::RunViewer(frontEnd, duvo::StandardScreens(),
+                                         report ? duvo::ReportDisplay::StandardOutputAndScreen
+                                                : duvo::ReportDisplay::StandardOutput);
+    const bool stoppedAsExpected = report ? exitCode != 0 : exitCode == 0;
+    if (!stoppedAsExpected || frontEnd.shown.size() <= std::size_t(index)) {
+        std::cerr << (report ? "the program did not stop with a report here\n"
+                             : "the program did not run through its screens on this board\n");
         return 2;
     }
     const duvo::PcDisplay& display = frontEnd.shown[std::size_t(index)];
+    if (report) {
+        // The same painting on both sides would match an empty screen too.
+        std::string firstRow;
+        for (int column = 0; column < 80; ++column) firstRow += static_cast<char>(display.Cell(column, 0).character);
+        if (!firstRow.starts_with("Runtime error ")) {
+            std::cerr << "the report is not on the text screen's first row: " << firstRow << "\n";
+            return 1;
+        }
+    }
     std::string difference;
     for (duvo::CursorPhase cursor : {duvo::CursorPhase::Shown, duvo::CursorPhase::Hidden}) {
         difference = Difference(PaintAsTheWindowDoes(display, cursor, shot->width_px, shot->height_px), *shot);
@@ -143,6 +159,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "board") return WriteBoard(args[1]) ? 0 : 2;
     if (args.size() == 4 && args[0] == "expect") return Expect(args[1], args[2], args[3]);
-    std::cerr << "usage: window_screenshot_check board DIR | expect DIR SHOT.ppm title|record|chart\n";
+    std::cerr << "usage: window_screenshot_check board DIR | expect DIR SHOT.ppm title|record|chart|report\n";
     return 2;
 }

@@ -7,14 +7,15 @@
 namespace duvo {
 namespace {
 
-TEST(WindowGeometry, DefaultSizeIsTheLargestMultipleOf640x480ThatFits) {
+TEST(WindowGeometry, DefaultSizeIsTheLargestMultipleOf640x480ThatFitsTheUsableArea) {
     struct Case {
         PixelSize desktop, expected;
     };
     const Case cases[] = {
         {{1920, 1080}, {1280, 960}},  {{1920, 1040}, {1280, 960}}, {{1280, 960}, {1280, 960}},
         {{1279, 1024}, {640, 480}},   {{1366, 768}, {640, 480}},   {{2560, 1440}, {1920, 1440}},
-        {{3840, 2160}, {2560, 1920}}, {{800, 450}, {640, 480}},     {{0, 0}, {640, 480}},
+        {{3840, 2160}, {2560, 1920}}, {{800, 450}, {600, 450}},     {{0, 0}, {640, 480}},
+        {{300, 200}, {320, 240}},
     };
     for (const Case& c : cases) {
         const PixelSize size = DefaultWindowSize(c.desktop);

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/day_record.h"
+#include "core/driver.h"
 #include "platform/fonts/vga_font.h"
 #include "platform/pc_platform.h"
 #include "platform/program_halt.h"
 #include "screens/activity_chart.h"
 #include "screens/title_screen.h"
+#include "screens/viewer_screens.h"
 
 namespace duvo {
 namespace {
@@ -284,6 +287,51 @@ TEST_F(WindowFrontEndTest, NothingOpensBeforeTheFirstPresent) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     window.Close();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// Started from a desktop menu in a folder with no DuvoRead.Cfg: the report
+// goes on the window's text screen as well as on standard output, and the
+// window waits; here it is closed at once, and the exit code stays 2.
+TEST_F(WindowFrontEndTest, AFileFailureShowsItsReportUntilTheWindowCloses) {
+    class ClosedAtOnce : public WindowFrontEnd {
+    public:
+        ClosedAtOnce() : WindowFrontEnd(WindowOptions{kWindowSize}) {}
+        void Present(const PcDisplay& display) override {
+            WindowFrontEnd::Present(display);
+            presented.push_back({display, WindowPixels()});
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        std::vector<ScriptedWindow::Shown> presented;
+    };
+
+    std::string folder = (std::filesystem::temp_directory_path() / "duvo-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    ClosedAtOnce window;
+    ::testing::internal::CaptureStdout();
+    const int exitCode = RunViewer(window, StandardScreens(), ReportDisplay::StandardOutputAndScreen);
+    const std::string standardOutput = ::testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_EQ(standardOutput, "Runtime error 002 at 0001:0041.\r\n");
+    ASSERT_EQ(window.presented.size(), 1u);
+    const ScriptedWindow::Shown& shown = window.presented[0];
+    const std::string line = "Runtime error 002 at 0001:0041.";
+    const PixelRect viewport{0, 0, 1280, 960};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::size_t column = std::size_t(x / 8);
+            const char character = column < line.size() ? line[column] : ' ';
+            const bool set = (VgaFontGlyph(std::uint8_t(character))[std::size_t(y)] >> (7 - x % 8)) & 1;
+            ASSERT_EQ(ShownAt(shown.window, viewport, x, y), set ? 0xAAAAAA : kBlack) << "picture pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(shown.display.cursorRow, 1) << "the cursor below the report, as DOS left it";
 }
 
 }  // namespace

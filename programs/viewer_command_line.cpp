@@ -1,0 +1,196 @@
+#include "programs/viewer_command_line.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace duvo {
+namespace {
+
+struct ProgramText {
+    std::string_view name;
+    std::string_view synopsis;  // after the name
+    std::string_view help;      // after the usage line
+};
+
+constexpr ProgramText kTerminalText{
+    "duvoread",
+    "[OPTIONS] [FOLDER]",
+    "Shows a bulletin-board system's daily statistics (DUVO.DAT) in a terminal:\n"
+    "a title screen, one day's record at a time, and a chart of ten days.\n"
+    "It runs in FOLDER, or in the current folder, which holds DuvoRead.Cfg.\n"
+    "\n"
+    "Options:\n"
+    "  --charset=NAME      the terminal's character set: auto (from the locale),\n"
+    "                      utf-8, cp437 or ascii\n"
+    "  --terminal-palette  keep the terminal's own 16 colours instead of the PC's\n"
+    "  -h, --help          show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "Keys: Enter the next day, G the chart, X leave, Ctrl-C Ctrl-Break.\n"
+    "Exit status: 0 after X, 255 after Ctrl-C, the DOS error number after a file\n"
+    "failure, 64 for a bad command line, 66 if FOLDER cannot be entered.\n"
+    "See duvoread(1).\n"};
+
+constexpr ProgramText kWindowText{
+    "duvoread-window",
+    "[OPTIONS] [FOLDER]",
+    "Shows a bulletin-board system's daily statistics (DUVO.DAT) in a window, as\n"
+    "a PC showed them. It runs in FOLDER, or in the current folder, which holds\n"
+    "DuvoRead.Cfg.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Keys: Enter the next day, G the chart, X leave, F11 full screen.\n"
+    "Exit status: 0 after X, 1 with no display, 255 after Ctrl-C or a close, the\n"
+    "DOS error number after a file failure, 64 for a bad command line, 66 if\n"
+    "FOLDER cannot be entered. See duvoread-window(1).\n"};
+
+constexpr ProgramText kHeadlessText{
+    "duvoread-headless",
+    "[OPTIONS] OUTDIR",
+    "Runs the viewer in the current folder with no screen: keys come from\n"
+    "standard input (a line feed is Enter) and every frame is written into\n"
+    "OUTDIR as NNN.png (graphics) or NNN.txt and NNN.attr (text).\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: the viewer's; 2 if OUTDIR cannot be written, 64 for a bad\n"
+    "command line.\n"};
+
+const ProgramText& TextOf(ViewerKind kind) {
+    switch (kind) {
+        case ViewerKind::Window:
+            return kWindowText;
+        case ViewerKind::Headless:
+            return kHeadlessText;
+        case ViewerKind::Terminal:
+            break;
+    }
+    return kTerminalText;
+}
+
+constexpr std::array<std::string_view, 4> kCharsets = {"auto", "utf-8", "cp437", "ascii"};
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+CommandLineOutcome UsageError(const ProgramText& text, const std::string& problem) {
+    CommandLineOutcome outcome;
+    outcome.exitCode = kUsageExitCode;
+    outcome.standardError = std::string(text.name) + ": " + problem + " (usage: " + std::string(text.name) + " " +
+                            std::string(text.synopsis) + "; see " + std::string(text.name) + " --help)\n";
+    return outcome;
+}
+
+CommandLineOutcome Finished(std::string standardOutput) {
+    CommandLineOutcome outcome;
+    outcome.standardOutput = std::move(standardOutput);
+    return outcome;
+}
+
+std::string Escaped(std::string_view text, char quote) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E || c == '\\' || c == quote) {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted;
+}
+
+}  // namespace
+
+std::string EscapeForTerminal(std::string_view text) { return Escaped(text, '\\'); }
+
+std::string QuoteArgument(std::string_view text) { return "'" + Escaped(text, '\'') + "'"; }
+
+CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::string_view> arguments) {
+    const ProgramText& text = TextOf(kind);
+    const bool terminal = kind == ViewerKind::Terminal;
+    std::vector<std::string_view> positionals;
+    CommandLineOutcome outcome;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+            positionals.push_back(argument);
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const bool hasValue = equals != std::string_view::npos;
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return Finished("Usage: " + std::string(text.name) + " " + std::string(text.synopsis) + "\n\n" +
+                            std::string(text.help));
+        } else if (argument == "--version") {
+            return Finished(std::string(text.name) + " (DuvoRead) " DUVOREAD_VERSION "\n");
+        } else if (terminal && argument == "--terminal-palette") {
+            outcome.options.terminalPalette = true;
+        } else if (terminal && name == "--charset") {
+            if (!hasValue && i + 1 == arguments.size()) return UsageError(text, "--charset needs a NAME");
+            const std::string_view value = hasValue ? argument.substr(equals + 1) : arguments[++i];
+            const std::string charset = Lowered(value);
+            bool known = false;
+            for (const std::string_view candidate : kCharsets) known = known || candidate == charset;
+            if (!known)
+                return UsageError(text, "unknown charset " + QuoteArgument(value) + ", not auto, utf-8, cp437 or ascii");
+            outcome.options.charset = charset;
+        } else {
+            return UsageError(text, "unknown option " + QuoteArgument(argument));
+        }
+    }
+
+    if (kind == ViewerKind::Headless) {
+        if (positionals.empty()) return UsageError(text, "OUTDIR is missing");
+        if (positionals.size() > 1) return UsageError(text, "one OUTDIR only");
+        outcome.options.outputFolder = positionals.front();
+    } else if (positionals.size() > 1) {
+        return UsageError(text, "one FOLDER only, not " + QuoteArgument(positionals[1]) + " too");
+    } else if (!positionals.empty()) {
+        outcome.options.boardFolder = positionals.front();
+    }
+    outcome.run = true;
+    return outcome;
+}
+
+std::optional<int> PrepareViewerRun(ViewerKind kind, int argc, char** argv, ViewerOptions& options) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLineOutcome outcome = ParseViewerCommandLine(kind, arguments);
+    if (!outcome.run) {
+        std::fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), stdout);
+        std::fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
+        std::fflush(stdout);
+        return outcome.exitCode;
+    }
+    options = outcome.options;
+    if (options.boardFolder && ::chdir(options.boardFolder->c_str()) != 0) {
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot enter the board folder %s: %s\n", std::string(TextOf(kind).name).c_str(),
+                     QuoteArgument(*options.boardFolder).c_str(), std::strerror(error));
+        return kNoFolderExitCode;
+    }
+    return std::nullopt;
+}
+
+}  // namespace duvo

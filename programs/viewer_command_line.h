@@ -1,0 +1,63 @@
+#pragma once
+
+// The command line the three viewer programs share.
+//
+// With no arguments each program is the viewer as the PC knew it, run in the
+// current folder. The rest are additions: --help and --version, which only
+// write their text; a board folder to run in, so a sysop need not cd there;
+// and for the terminal, the charset and palette overrides. Options may come
+// before or after the folder; "--" ends them.
+//
+// Parsing is a pure function of the arguments, so it is tested without a
+// process; PrepareViewerRun does the writing and the chdir.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace duvo {
+
+// sysexits.h's codes, chosen to be none of the viewer's own exit codes (the
+// DOS error numbers, 1 and 255).
+inline constexpr int kUsageExitCode = 64;     // EX_USAGE: an unknown option, a missing value
+inline constexpr int kNoFolderExitCode = 66;  // EX_NOINPUT: the board folder cannot be entered
+
+enum class ViewerKind {
+    Terminal,  // duvoread: [--charset=NAME] [--terminal-palette] [FOLDER]
+    Window,    // duvoread-window: [FOLDER]
+    Headless,  // duvoread-headless: OUTDIR
+};
+
+struct ViewerOptions {
+    std::optional<std::string> boardFolder;  // none: the current folder
+    std::string outputFolder;  // the headless program's OUTDIR
+    std::string charset;       // empty unless given: auto, utf-8, cp437 or ascii
+    bool terminalPalette = false;
+};
+
+struct CommandLineOutcome {
+    bool run = false;            // start the viewer with `options`
+    ViewerOptions options;
+    int exitCode = 0;            // when not run
+    std::string standardOutput;  // --help's or --version's text
+    std::string standardError;   // one line, safe for a terminal
+};
+
+// `arguments` are argv[1..]; nothing is written and nothing is touched.
+CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::string_view> arguments);
+
+// A text from the command line as it may appear in a message: every control
+// character, every byte above 0x7E and the backslash written as \xHH, so an
+// argument never acts on the terminal that shows the message.
+std::string EscapeForTerminal(std::string_view text);
+// The same in single quotes, a quote inside written as \x27.
+std::string QuoteArgument(std::string_view text);
+
+// What a viewer program does before it starts the viewer: parses the
+// command line, writes help, version or the error, and enters the board
+// folder (chdir). Returns the exit code to end with, or nullopt and the
+// options to run the viewer with.
+std::optional<int> PrepareViewerRun(ViewerKind kind, int argc, char** argv, ViewerOptions& options);
+
+}  // namespace duvo

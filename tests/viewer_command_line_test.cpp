@@ -1,0 +1,116 @@
+// The viewers' command line as parsed: what runs, with which options, and
+// what is written instead. The programs themselves are driven in
+// tests/e2e/command_line_test.sh.
+#include "programs/viewer_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace duvo {
+namespace {
+
+CommandLineOutcome Parse(ViewerKind kind, std::vector<std::string_view> arguments) {
+    return ParseViewerCommandLine(kind, arguments);
+}
+
+TEST(ViewerCommandLine, OptionsAndFolderThatRun) {
+    struct Case {
+        const char* name;
+        ViewerKind kind;
+        std::vector<std::string_view> arguments;
+        std::optional<std::string> folder;
+        std::string charset;
+        bool palette;
+    };
+    const auto T = ViewerKind::Terminal, W = ViewerKind::Window;
+    const std::vector<Case> cases = {
+        {"none: the PC program", T, {}, std::nullopt, "", false},
+        {"a folder", T, {"board"}, "board", "", false},
+        {"charset with =, any case", T, {"--charset=UTF-8"}, std::nullopt, "utf-8", false},
+        {"charset as two words", T, {"--charset", "cp437", "x"}, "x", "cp437", false},
+        {"options after the folder", T, {"b", "--terminal-palette", "--charset=ascii"}, "b", "ascii", true},
+        {"-- ends the options", T, {"--", "--help"}, "--help", "", false},
+        {"an empty folder is still a folder", T, {""}, "", "", false},
+        {"the window takes a folder", W, {"/srv/bbs"}, "/srv/bbs", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineOutcome outcome = Parse(c.kind, c.arguments);
+        ASSERT_TRUE(outcome.run) << outcome.standardError;
+        EXPECT_EQ(outcome.options.boardFolder, c.folder);
+        EXPECT_EQ(outcome.options.charset, c.charset);
+        EXPECT_EQ(outcome.options.terminalPalette, c.palette);
+        EXPECT_EQ(outcome.standardOutput + outcome.standardError, "");
+    }
+}
+
+TEST(ViewerCommandLine, HeadlessTakesExactlyOneOutputFolder) {
+    const CommandLineOutcome one = Parse(ViewerKind::Headless, {"frames"});
+    ASSERT_TRUE(one.run);
+    EXPECT_EQ(one.options.outputFolder, "frames");
+    EXPECT_FALSE(one.options.boardFolder.has_value());
+    for (const auto& arguments : {std::vector<std::string_view>{}, {"a", "b"}}) {
+        const CommandLineOutcome outcome = Parse(ViewerKind::Headless, arguments);
+        EXPECT_FALSE(outcome.run);
+        EXPECT_EQ(outcome.exitCode, kUsageExitCode);
+    }
+}
+
+TEST(ViewerCommandLine, HelpAndVersionWriteOnlyStandardOutput) {
+    for (const ViewerKind kind : {ViewerKind::Terminal, ViewerKind::Window, ViewerKind::Headless}) {
+        // --help wins over what follows, even a bad option.
+        const CommandLineOutcome help = Parse(kind, {"--help", "--bogus"});
+        EXPECT_FALSE(help.run);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.standardOutput.starts_with("Usage: duvoread")) << help.standardOutput;
+        EXPECT_EQ(help.standardError, "");
+        EXPECT_EQ(Parse(kind, {"-h"}).standardOutput, help.standardOutput);
+
+        const CommandLineOutcome version = Parse(kind, {"--version"});
+        EXPECT_FALSE(version.run);
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_NE(version.standardOutput.find(" (DuvoRead) "), std::string::npos) << version.standardOutput;
+        EXPECT_EQ(version.standardError, "");
+    }
+    EXPECT_NE(Parse(ViewerKind::Terminal, {"--help"}).standardOutput.find("--charset=NAME"), std::string::npos);
+    EXPECT_EQ(Parse(ViewerKind::Window, {"--help"}).standardOutput.find("--charset"), std::string::npos);
+}
+
+TEST(ViewerCommandLine, MistakesAreOneSafeLineOnStandardErrorWithExit64) {
+    struct Case {
+        const char* name;
+        ViewerKind kind;
+        std::vector<std::string_view> arguments;
+        std::string_view mentions;
+    };
+    const auto T = ViewerKind::Terminal, W = ViewerKind::Window;
+    const std::vector<Case> cases = {
+        {"unknown long option", T, {"--bogus"}, "unknown option '--bogus'"},
+        {"unknown short option", T, {"-x"}, "unknown option '-x'"},
+        {"an error before --help", T, {"--bogus", "--help"}, "unknown option '--bogus'"},
+        {"unknown charset", T, {"--charset=latin9"}, "unknown charset 'latin9'"},
+        {"charset with no name", T, {"--charset"}, "--charset needs a NAME"},
+        {"a flag given a value", T, {"--terminal-palette=yes"}, "unknown option"},
+        {"two folders", T, {"a", "b"}, "one FOLDER only"},
+        {"the window has no charset", W, {"--charset=ascii"}, "duvoread-window: unknown option"},
+        {"control bytes are escaped", T, {"--\x1b]0;owned\x07\x9b" "2J'"}, "'--\\x1B]0;owned\\x07\\x9B2J\\x27'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineOutcome outcome = Parse(c.kind, c.arguments);
+        EXPECT_FALSE(outcome.run);
+        EXPECT_EQ(outcome.exitCode, kUsageExitCode);
+        EXPECT_EQ(outcome.standardOutput, "");
+        const std::string& line = outcome.standardError;
+        EXPECT_NE(line.find(c.mentions), std::string::npos) << line;
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+        for (const char byte : line.substr(0, line.size() - 1))
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(static_cast<unsigned char>(byte));
+    }
+}
+
+}  // namespace
+}  // namespace duvo
