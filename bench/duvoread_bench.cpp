@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: graphics bytes\n");
         Append(rows, GraphicsRows(session));
         std::fprintf(stderr, "bench: slow and distant links\n");
-        Append(rows, LinkRows(kBuildDir, kBoardDir));
+        Append(rows, LinkRows(kBuildDir, kBoardDir, quick ? 1 : 3));
         std::fprintf(stderr, "bench: draw cost\n");
         Append(rows, DrawCostRows(quick ? 0.05 : 0.5));
         const XDisplay xDisplay;

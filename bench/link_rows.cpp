@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -108,12 +109,21 @@ std::size_t OneDayStep(const fs::path& buildDir, const fs::path& boardDir) {
     return BytesForKey(buildDir, boardDir, false, "\r\r", '\r').size();
 }
 
-std::vector<TableRow> HeldKeyRows(const fs::path& buildDir, const fs::path& boardDir) {
+std::vector<TableRow> HeldKeyRows(const fs::path& buildDir, const fs::path& boardDir, int trials) {
     const std::size_t diff = OneDayStep(buildDir, boardDir);
     const double diff_ms = 1000.0 * static_cast<double>(diff) / kBaud9600_Bps;
-    const HeldKey paced = HoldEnter(buildDir, boardDir, true);
-    const HeldKey unpaced = HoldEnter(buildDir, boardDir, false);
-    const std::string held = "Held Enter, " + std::to_string(kPresses) + " presses at 9600 baud: ";
+    // The phase of the frame on the wire at the release varies: the median
+    // of a few runs.
+    auto median = [&](bool answers) {
+        std::vector<HeldKey> runs;
+        for (int i = 0; i < trials; ++i) runs.push_back(HoldEnter(buildDir, boardDir, answers));
+        std::sort(runs.begin(), runs.end(), [](const HeldKey& a, const HeldKey& b) { return a.settled_ms < b.settled_ms; });
+        return runs[runs.size() / 2];
+    };
+    const HeldKey paced = median(true);
+    const HeldKey unpaced = median(false);
+    const std::string held = "Held Enter, " + std::to_string(kPresses) + " presses at 9600 baud (median of " +
+                             std::to_string(trials) + "): ";
     const double bytesRatio = static_cast<double>(paced.afterRelease) / static_cast<double>(diff);
     const double timeRatio = paced.settled_ms / diff_ms;
     return {
@@ -164,11 +174,11 @@ TableRow HiddenBytesRow(const fs::path& buildDir, const fs::path& boardDir) {
 
 }  // namespace
 
-std::vector<TableRow> LinkRows(const fs::path& buildDir, const fs::path& boardDir) {
+std::vector<TableRow> LinkRows(const fs::path& buildDir, const fs::path& boardDir, int trials) {
     std::vector<TableRow> rows;
     rows.push_back(ProbeRow(buildDir, boardDir, 600));
     rows.push_back(ProbeRow(buildDir, boardDir, 2000));
-    for (TableRow& row : HeldKeyRows(buildDir, boardDir)) rows.push_back(std::move(row));
+    for (TableRow& row : HeldKeyRows(buildDir, boardDir, trials)) rows.push_back(std::move(row));
     rows.push_back(HiddenBytesRow(buildDir, boardDir));
     return rows;
 }

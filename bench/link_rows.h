@@ -24,6 +24,7 @@
 
 namespace duvo::bench {
 
-std::vector<TableRow> LinkRows(const std::filesystem::path& buildDir, const std::filesystem::path& boardDir);
+// `trials` runs of the held key each way.
+std::vector<TableRow> LinkRows(const std::filesystem::path& buildDir, const std::filesystem::path& boardDir, int trials);
 
 }  // namespace duvo::bench

@@ -44,7 +44,9 @@ struct CellSize {
 
 class GraphicsProbe {
 public:
-    // Long enough for an answer over a slow SSH link.
+    // Long enough for an answer over a slow SSH link. The front end never
+    // gives up on the probe's answer; this is the unit of how long it waits
+    // for later answers (terminal_front_end.cpp).
     static constexpr int kAnswerBudget_ms = 500;
 
     // DA1 alone: the question every terminal answers.

@@ -136,6 +136,7 @@ void TerminalFrontEnd::Paint() {
     paintedSize_ = size;
     if (out.empty()) return;
     Write(out);
+    ++framesSent_;
     if (probe_.Answered() && !pacingOff_) {
         Write(GraphicsProbe::DeviceQuery());
         ++queriesSent_;
@@ -365,13 +366,24 @@ void TerminalFrontEnd::ReleaseHeldInput() {
 }
 
 void TerminalFrontEnd::TakeAnswers() {
-    if (!graphicsMethod_ && probe_.Answered()) {
-        graphicsMethod_ = probe_.Method();
-        probedCellSize_ = probe_.ReportedCellSize();
-        if (*graphicsMethod_ != GraphicsMethod::Mosaic) {
-            picture_.emplace(*graphicsMethod_);
-            // A graphics screen showing now gets the picture.
-            if (inGraphics_) dirty_ = true;
+    if (!answerTaken_ && probe_.Answered()) {
+        answerTaken_ = true;
+        if (!graphicsMethod_) {
+            graphicsMethod_ = probe_.Method();
+            probedCellSize_ = probe_.ReportedCellSize();
+            if (*graphicsMethod_ != GraphicsMethod::Mosaic) {
+                picture_.emplace(*graphicsMethod_);
+                // A graphics screen showing now gets the picture.
+                if (inGraphics_) dirty_ = true;
+            }
+        }
+        // The frames sent before the terminal was known to answer went out
+        // unpaced: their round trip is asked for now, as after any frame
+        // (unless a frame goes out now and asks itself).
+        if (framesSent_ > 0 && !dirty_ && !closed_) {
+            Write(GraphicsProbe::DeviceQuery());
+            ++queriesSent_;
+            lastQueryAt_ = Clock::now();
         }
     }
     PaintIfAllowed();

@@ -172,6 +172,8 @@ private:
     bool asked_ = false;
     bool insideMultiplexer_ = false;
     GraphicsProbe probe_;
+    bool answerTaken_ = false;
+    int framesSent_ = 0;
     int queriesSent_ = 0;
     Clock::time_point lastQueryAt_;
     std::size_t lastFrameBytes_ = 0;
