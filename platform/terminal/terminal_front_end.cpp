@@ -34,8 +34,9 @@ constexpr int kLeastRows = kTextRows - 1;
 // answers: pacing is turned off.
 constexpr int kPacingPatience_ms = 4 * GraphicsProbe::kAnswerBudget_ms;
 constexpr int kPacingPatiencePerKilobyte_ms = 2000;
-// At the end, the answers still owed are waited for this long at most, so
-// that they do not reach the shell as typed text.
+// At the end, the answers still owed are waited for this long at most (plus
+// the last frame's time at 500 bytes a second), so that they do not reach
+// the shell as typed text.
 constexpr int kLastAnswersWait_ms = 2 * GraphicsProbe::kAnswerBudget_ms;
 
 KeyDecoder::Mode DecoderModeFor(int inputFd) {
@@ -417,7 +418,9 @@ void TerminalFrontEnd::WaitForOwedAnswers() {
     if (!probe_.Answered() || pacingOff_) return;
     const auto start = Clock::now();
     while (OwedAnswers() > 0 && !inputEnded_) {
-        const int left = kLastAnswersWait_ms - MillisecondsSince(start);
+        const int left = kLastAnswersWait_ms +
+                         static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000 -
+                         MillisecondsSince(start);
         if (left <= 0) return;
         pollfd fd = {inputFd_, POLLIN, 0};
         const int ready = poll(&fd, 1, left);
