@@ -18,17 +18,17 @@ wait_for() {  # text what
 row() { pane | sed -n "$1p"; }
 
 cp -r "$build_dir/demo" "$work/board"
-start() {  # columns rows
-    tmux_ kill-server 2> /dev/null || true
-    tmux_ -f /dev/null new-session -d -x "$1" -y "$2" -s main -c "$work/board" "env PS1='$ ' bash --norc --noprofile"
-    tmux_ set-option -g remain-on-exit on > /dev/null
-    wait_for '$' "shell"
+tmux_ -f /dev/null new-session -d -x 80 -y 24 -s main -c "$work/board" "env PS1='$ ' bash --norc --noprofile"
+tmux_ set-option -g remain-on-exit on > /dev/null
+wait_for '$' "shell"
+run() {  # columns rows
+    tmux_ resize-window -t main -x "$1" -y "$2"
     tmux_ send-keys -t main -l "clear; '$program'; echo rc=\$?"
     tmux_ send-keys -t main Enter
 }
 
 # 80x24: every screen, whole.
-start 80 24
+run 80 24
 for text in "Duvo Reader!  Version 2.0" "Written by Ansel Marrow" "A Duvo Software production" "Hit [Enter]"; do
     wait_for "$text" "title at 80x24"
 done
@@ -48,7 +48,7 @@ pane | grep -x "rc=0" > /dev/null || fail "the prompt does not start on a line o
 pane_shows_text "Hit [X] to EXIT program." || fail "the last record screen does not stay"
 
 # 60x20: the notice; keys under it do nothing; grown, the title as it was.
-start 60 20
+run 60 20
 wait_for "to leave, or enlarge the window." "notice at 60x20"
 pane_shows_text "this one is 60x20" || fail "the notice does not give the size"
 tmux_ send-keys -t main Enter
