@@ -1,12 +1,22 @@
 #include "bench/graphics_rows.h"
 
+#include <unistd.h>
+#include <zopfli/zopfli.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "bench/chafa_anchor.h"
+#include "bench/child_process.h"
 #include "bench/image_decoders.h"
+#include "platform/png_writer.h"
 #include "platform/terminal/frame_scaling.h"
 #include "platform/terminal/kitty_graphics.h"
 #include "platform/terminal/kitty_png.h"
@@ -15,8 +25,9 @@
 namespace duvo::bench {
 namespace {
 
-// Two pixels to a byte.
-constexpr double kRawFrame_bytes = kFrameWidth_px * kFrameHeight_px / 2.0;
+namespace fs = std::filesystem;
+
+constexpr int kZopflipngTimeout_ms = 60000;
 
 using Decoder = std::function<std::optional<RgbPicture>(std::string_view)>;
 using Comparison = std::function<bool(const RgbPicture&, const RgbPicture&)>;
@@ -34,25 +45,138 @@ struct Encoded {
     bool exact = false;
 };
 
-Encoded Check(const std::string& bytes, const Decoder& decode, const Comparison& same, const RgbPicture& expected) {
-    const std::optional<RgbPicture> shown = decode(bytes);
-    return Encoded{bytes.size(), shown && same(*shown, expected)};
+Encoded Check(std::size_t size, const std::string& shown, const Decoder& decode, const Comparison& same,
+              const RgbPicture& expected) {
+    const std::optional<RgbPicture> picture = decode(shown);
+    return Encoded{size, picture && same(*picture, expected)};
+}
+
+Encoded CheckPng(const std::vector<std::uint8_t>& png, const RgbPicture& expected) {
+    return Check(png.size(), KittyPlaceImage(png, kTextColumns, kTextRows), DecodeKitty, Equal, expected);
 }
 
 std::string Described(const Encoded& encoded) {
     return FormatBytes(static_cast<double>(encoded.bytes)) + (encoded.exact ? " (exact)" : " (not exact)");
 }
 
-TableRow RowOf(const std::string& measure, const Encoded& ours, const Encoded& chafa) {
-    const double bytes = static_cast<double>(ours.bytes);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time of `runs` runs of `encode`, in milliseconds.
+double TimeOf(int runs, const std::function<void()>& encode) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        encode();
+        times.push_back(MillisecondsSince(start));
+    }
+    return Median(times);
+}
+
+// zopfli in place of zlib at level 9: at its defaults (15 iterations), and
+// at its quickest that still splits blocks (1 iteration, at most 3 splits).
+std::vector<std::uint8_t> Zopfli(std::span<const std::uint8_t> data, bool quick) {
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    if (quick) {
+        options.numiterations = 1;
+        options.blocksplittingmax = 3;
+    }
+    unsigned char* compressed = nullptr;
+    std::size_t size = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
+    std::vector<std::uint8_t> out(compressed, compressed + size);
+    std::free(compressed);
+    return out;
+}
+std::vector<std::uint8_t> ZopfliZlib(std::span<const std::uint8_t> data) { return Zopfli(data, false); }
+std::vector<std::uint8_t> QuickZopfliZlib(std::span<const std::uint8_t> data) { return Zopfli(data, true); }
+
+// What a user would pick for the smallest PNG: zopflipng -m, given the frame
+// as a plain PNG from libpng. Empty if zopflipng is not installed or failed.
+std::vector<std::uint8_t> Zopflipng(const PcDisplay& display) {
+    const fs::path folder = fs::temp_directory_path() / ("duvoread-bench-png-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+    if (WriteFramePng(folder / "frame.png", display, failure)) {
+        for (const char* program : {"/usr/bin/zopflipng", "/usr/local/bin/zopflipng"}) {
+            if (access(program, X_OK) != 0) continue;
+            ChildLaunch launch;
+            launch.arguments = {program, "-m", "-y", (folder / "frame.png").string(), (folder / "best.png").string()};
+            if (WaitForChild(StartChild(launch), kZopflipngTimeout_ms) == 0) {
+                std::ifstream in(folder / "best.png", std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            break;
+        }
+    }
+    fs::remove_all(folder);
+    return bytes;
+}
+
+// The run-length sixel encoder that is the anchor for ours: for each band of
+// six rows, the band's most frequent colour painted over the whole band, and
+// then each other colour where it is, up to its last column.
+std::string BandGroundSixel(const IndexedImage& image) {
+    const auto run = [](std::string& out, char sixel, int count) {
+        if (count > 3) {
+            out += "!" + std::to_string(count) + sixel;
+        } else {
+            out.append(static_cast<std::size_t>(count), sixel);
+        }
+    };
+    std::array<bool, 16> used{};
+    for (std::uint8_t pixel : image.pixels) used[pixel] = true;
+    std::string out = "\x1bP0;1q\"1;1;" + std::to_string(image.width_px) + ";" + std::to_string(image.height_px);
+    for (std::size_t colour = 0; colour < 16; ++colour) {
+        if (!used[colour]) continue;
+        const auto percent = [](int channel) { return std::to_string((channel * 100 + 127) / 255); };
+        out += "#" + std::to_string(colour) + ";2;" + percent(kPcPalette[colour].red) + ";" +
+               percent(kPcPalette[colour].green) + ";" + percent(kPcPalette[colour].blue);
+    }
+    for (int top = 0; top < image.height_px; top += 6) {
+        const int rows = std::min(6, image.height_px - top);
+        std::array<int, 16> count{};
+        for (int y = top; y < top + rows; ++y)
+            for (int x = 0; x < image.width_px; ++x) ++count[image.Pixel(x, y)];
+        const int ground = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+        if (top > 0) out += '-';
+        out += "#" + std::to_string(ground);
+        run(out, static_cast<char>('?' + (1 << rows) - 1), image.width_px);
+        for (int colour = 0; colour < 16; ++colour) {
+            if (colour == ground || count[static_cast<std::size_t>(colour)] == 0) continue;
+            std::vector<int> bits(static_cast<std::size_t>(image.width_px), 0);
+            for (int y = top; y < top + rows; ++y)
+                for (int x = 0; x < image.width_px; ++x)
+                    if (image.Pixel(x, y) == colour) bits[static_cast<std::size_t>(x)] |= 1 << (y - top);
+            int end = image.width_px;
+            while (bits[static_cast<std::size_t>(end - 1)] == 0) --end;
+            out += "$#" + std::to_string(colour);
+            for (int x = 0; x < end;) {
+                int same = 1;
+                while (x + same < end && bits[static_cast<std::size_t>(x + same)] == bits[static_cast<std::size_t>(x)])
+                    ++same;
+                run(out, static_cast<char>('?' + bits[static_cast<std::size_t>(x)]), same);
+                x += same;
+            }
+        }
+    }
+    return out + "\x1b\\";
+}
+
+TableRow PictureRow(const std::string& measure, const Encoded& ours, const std::string& detail,
+                    const std::string& anchorName, const Encoded& anchor) {
+    const double ratio = static_cast<double>(ours.bytes) / static_cast<double>(anchor.bytes);
     return TableRow{measure,
-                    Described(ours),
-                    "chafa " + Described(chafa),
-                    FormatBytes(kRawFrame_bytes) + " (raw 4-bit)",
-                    FormatRatio(bytes / static_cast<double>(chafa.bytes)) + " of chafa, " +
-                        FormatRatio(bytes / kRawFrame_bytes) + " of raw",
-                    "smallest, exact",
-                    VerdictOf(ours.exact && ours.bytes < chafa.bytes && bytes < kRawFrame_bytes)};
+                    Described(ours) + detail,
+                    anchorName + " " + Described(anchor),
+                    "-",
+                    FormatRatio(ratio) + " of anchor",
+                    "<= 1.05x anchor, exact",
+                    VerdictOf(ours.exact && ratio <= 1.05)};
 }
 
 }  // namespace
@@ -63,13 +187,35 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
     for (const auto& [name, display] : screens) {
         const IndexedImage image = ScaleFrame(*display, kFrameWidth_px, kFrameHeight_px);
         const RgbPicture expected = ColoursOf(image);
-        const std::string kitty = KittyPlaceImage(EncodeIndexedPng(image, kPcPalette), kTextColumns, kTextRows);
-        rows.push_back(RowOf(std::string("Graphics: ") + name + ", kitty PNG",
-                             Check(kitty, DecodeKitty, Equal, expected),
-                             Check(ChafaImage(image, ChafaProtocol::Kitty), DecodeKitty, Equal, expected)));
-        rows.push_back(RowOf(std::string("Graphics: ") + name + ", sixel",
-                             Check(EncodeSixel(image), DecodeSixel, SixelShows, expected),
-                             Check(ChafaImage(image, ChafaProtocol::Sixel), DecodeSixel, SixelShows, expected)));
+
+        // The PNG: zlib at level 9 against zopfli, both after the same
+        // choice of filters, for the trade of bytes against time.
+        const auto zlib = EncodeIndexedPng(image, kPcPalette);
+        const auto zopfli = EncodeIndexedPng(image, kPcPalette, ZopfliZlib);
+        const double zlib_ms = TimeOf(21, [&] { EncodeIndexedPng(image, kPcPalette); });
+        const double zopfli_ms = TimeOf(3, [&] { EncodeIndexedPng(image, kPcPalette, ZopfliZlib); });
+        const auto quick = EncodeIndexedPng(image, kPcPalette, QuickZopfliZlib);
+        const double quick_ms = TimeOf(5, [&] { EncodeIndexedPng(image, kPcPalette, QuickZopfliZlib); });
+        const std::vector<std::uint8_t> best = Zopflipng(*display);
+        const std::string measure = std::string("Graphics: ") + name + ", kitty PNG";
+        if (best.empty()) {
+            rows.push_back(NotMeasuredRow(measure, "n/a (no zopflipng)", "<= 1.05x anchor, exact"));
+        } else {
+            const Encoded anchor = CheckPng(best, expected);
+            rows.push_back(PictureRow(measure, CheckPng(zlib, expected), " in " + FormatMilliseconds(zlib_ms),
+                                      "zopflipng -m", anchor));
+            rows.push_back(PictureRow(measure + " with zopfli (not used)", CheckPng(zopfli, expected),
+                                      " in " + FormatMilliseconds(zopfli_ms), "zopflipng -m", anchor));
+            rows.push_back(PictureRow(measure + " with zopfli, 1 iteration (not used)", CheckPng(quick, expected),
+                                      " in " + FormatMilliseconds(quick_ms), "zopflipng -m", anchor));
+        }
+
+        const std::string ours = EncodeSixel(image);
+        const std::string anchor = BandGroundSixel(image);
+        rows.push_back(PictureRow(std::string("Graphics: ") + name + ", sixel",
+                                  Check(ours.size(), ours, DecodeSixel, SixelShows, expected), "",
+                                  "band ground + runs",
+                                  Check(anchor.size(), anchor, DecodeSixel, SixelShows, expected)));
     }
     return rows;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 #include "bench/child_process.h"
@@ -102,12 +103,12 @@ std::optional<double> HeadlessFirstFrame(const StartTimeSetup& setup) {
 // what it wrote (with no `enough`, for a second and a half, and `bytesOut`
 // gets what it wrote); then Ctrl-C. The bench answers the graphics probe as
 // a plain terminal would.
-std::optional<double> OnPty(const StartTimeSetup& setup, const fs::path& program,
+std::optional<double> OnPty(const StartTimeSetup& setup, const std::vector<std::string>& command,
                             const std::function<bool(const std::string&)>& enough, std::string* bytesOut = nullptr) {
     constexpr int kCalibration_ms = 1500;
     Pty pty(80, 25);
     const Clock::time_point start = Clock::now();
-    const pid_t child = StartChild(TerminalChild({program.string()}, setup.boardDir, pty));
+    const pid_t child = StartChild(TerminalChild(command, setup.boardDir, pty));
     std::string bytes;
     bool answered = false;
     const bool arrived = ReadUntil(pty.master, bytes, enough ? kStartTimeout_ms : kCalibration_ms, [&](const std::string& b) {
@@ -199,14 +200,22 @@ std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup) {
 
     // The first frame in a terminal is the bytes the program sends before it
     // waits for Enter on the title: counted once, then awaited in each run.
+    // The floor writes those same bytes, from a file, to the same kind of
+    // pseudo-terminal.
     std::string firstFrame;
-    if (Executable(terminal)) OnPty(setup, terminal, nullptr, &firstFrame);
+    if (Executable(terminal)) OnPty(setup, {terminal.string()}, nullptr, &firstFrame);
     const std::size_t frame_bytes = firstFrame.size();
+    const fs::path frameFile = fs::temp_directory_path() / ("duvoread-bench-frame-" + std::to_string(getpid()));
     if (frame_bytes > 0) {
-        rows.push_back(Interleaved(
-            "Start to first frame: terminal (pty)", "bare process", setup.pairs, 2.0,
-            [&] { return OnPty(setup, terminal, [&](const std::string& b) { return b.size() >= frame_bytes; }); },
-            [&] { return OnPty(setup, bare, HasLine); }));
+        std::FILE* file = std::fopen(frameFile.c_str(), "wb");
+        const bool written = file && std::fwrite(firstFrame.data(), 1, frame_bytes, file) == frame_bytes;
+        if (file) std::fclose(file);
+        if (!written) throw std::runtime_error("cannot write " + frameFile.string());
+        const auto whole = [&](const std::string& b) { return b.size() >= frame_bytes; };
+        rows.push_back(Interleaved("Start to first frame: terminal (pty)", "C program, same bytes", setup.pairs, 2.0,
+                                   [&] { return OnPty(setup, {terminal.string()}, whole); },
+                                   [&] { return OnPty(setup, {bare.string(), frameFile.string()}, whole); }));
+        fs::remove(frameFile);
     } else {
         rows.push_back(NotMeasuredRow("Start to first frame: terminal (pty)", "n/a (not built)", "<= 2.00x floor"));
     }

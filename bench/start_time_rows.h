@@ -6,9 +6,10 @@
 // per-pair ratios, and each side's median time.
 //
 //   headless: duvoread-headless until its first frame file is written,
-//             against a bare C++ program until its one line is on a pipe;
+//             against that C program until its one line is on a pipe;
 //   pty:      duvoread in an 80x25 pseudo-terminal until its first frame's
-//             bytes have all come, against the bare program's line there;
+//             bytes have all come, against a C program that writes those
+//             same bytes to the same kind of pseudo-terminal;
 //   window:   duvoread-window until its first window-surface update, against
 //             a program that only initialises SDL and shows one frame of a
 //             window of the same size (both told by the same preloaded

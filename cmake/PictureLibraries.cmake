@@ -1,5 +1,7 @@
 # The libraries that make pictures: libpng and zlib (every program), chafa
-# with GLib and PCRE2 for the terminal's cell mosaic, and libsixel.
+# with GLib and PCRE2 for the terminal's cell mosaic, and libsixel, which
+# only the tests and the bench link, to read sixel back: the terminal
+# program writes its sixel itself.
 #
 # They are linked from their static archives where the system has them. A
 # sysop starts the viewer at every look at the board, often over SSH, and

@@ -17,9 +17,11 @@ namespace {
 //                                     instead when the folder is missing)
 //   ENOTDIR, ENAMETOOLONG, ELOOP   3  path not found
 //   EMFILE, ENFILE                 4  too many open files
-//   EACCES, EPERM, EISDIR          5  access denied
+//   EACCES, EPERM, EISDIR          5  access denied (also, at the open,
+//                                     ENXIO for a name that is no regular
+//                                     file: a socket or a missing device)
 //   EROFS                        150  disk is write-protected
-//   ENXIO, ENODEV, ENOMEDIUM     152  drive not ready
+//   ENXIO, ENODEV, ENOMEDIUM     152  drive not ready (ENXIO otherwise)
 //   EIO and everything else      162  hardware failure
 struct ErrnoMapping {
     int errnoValue;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -22,9 +23,16 @@ bool ParentFolderExists(const std::string& path) {
 }
 
 // A missing folder on the way is "path not found", as DOS tells it apart
-// from a missing file; Linux says ENOENT for both.
+// from a missing file; Linux says ENOENT for both. A name that is there but
+// is no regular file is access denied, as when it opens (below): a Unix
+// socket, which cannot be opened at all (ENXIO), or a device without its
+// hardware.
 int OpenErrorNumber(const std::string& path, int errnoValue) {
     if (errnoValue == ENOENT && !ParentFolderExists(path)) return static_cast<int>(DosError::PathNotFound);
+    struct stat info {};
+    if (errnoValue == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return static_cast<int>(DosError::AccessDenied);
+    }
     return DosErrorFromErrno(errnoValue);
 }
 
@@ -81,10 +89,11 @@ void InputFile::Close() {
 
 int FileByteSource::Peek() {
     if (position_ == filled_bytes_ && !atEnd_) {
-        filled_bytes_ = file_.Read(buffer_);
+        chunk_bytes_ = chunk_bytes_ == 0 ? kFirstChunk_bytes : std::min(chunk_bytes_ * 2, kLargestChunk_bytes);
+        filled_bytes_ = file_.Read(std::span<char>(buffer_.data(), chunk_bytes_));
         position_ = 0;
         // A chunk is short only at the end of the file.
-        atEnd_ = filled_bytes_ < buffer_.size();
+        atEnd_ = filled_bytes_ < chunk_bytes_;
     }
     return position_ < filled_bytes_ ? static_cast<std::uint8_t>(buffer_[position_]) : kEnd;
 }

@@ -3,9 +3,9 @@
 // The program's two input files, opened, read and closed the same way.
 //
 // A file is named the DOS way and found with ResolveDosPath. It is opened
-// read-only, and only a regular file is accepted: a folder, a FIFO or a
-// device of that name is refused with error 5 before anything is read, so a
-// stray name can never make the viewer wait. Every failure stops the program
+// read-only, and only a regular file is accepted: a folder, a FIFO, a socket
+// or a device of that name is refused with error 5 before anything is read,
+// so a stray name can never make the viewer wait. Every failure stops the program
 // with the run-time error report at the location given for that operation.
 
 #include <array>
@@ -47,12 +47,18 @@ private:
     InputFileLocations locations_;
 };
 
-// A text file read a byte at a time through a 128-byte buffer, the way the
-// PC program reads its configuration: only the chunks that are looked at are
-// ever read, so a fault further on in the file does not matter.
+// A text file read a byte at a time, the way the PC program reads its
+// configuration. The first chunk is 128 bytes, as the PC program's buffer;
+// each further chunk is twice the one before, up to 64 KiB, so a file of
+// normal size is read exactly as before, and a huge one (a billion NULs on
+// line 1) takes seconds, not minutes. The reading stays lazy: a chunk is
+// fetched only when its first byte is looked at, and is at most about as
+// large as all that was read before it, so a fault far past the bytes that
+// matter does not count.
 class FileByteSource : public ByteSource {
 public:
-    static constexpr std::size_t kBuffer_bytes = 128;
+    static constexpr std::size_t kFirstChunk_bytes = 128;
+    static constexpr std::size_t kLargestChunk_bytes = 65536;
 
     explicit FileByteSource(InputFile& file) : file_(file) {}
     int Peek() override;
@@ -60,7 +66,8 @@ public:
 
 private:
     InputFile& file_;
-    std::array<char, kBuffer_bytes> buffer_{};
+    std::array<char, kLargestChunk_bytes> buffer_{};
+    std::size_t chunk_bytes_ = 0;  // of the chunk in the buffer; 0 before the first
     std::size_t filled_bytes_ = 0;
     std::size_t position_ = 0;
     bool atEnd_ = false;

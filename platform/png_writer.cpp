@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/file_replacement.h"
+
 namespace duvo {
 
 bool WriteIndexedPng(const std::filesystem::path& path, int width_px, int height_px,
@@ -17,8 +19,21 @@ bool WriteIndexedPng(const std::filesystem::path& path, int width_px, int height
     image.format = PNG_FORMAT_RGB_COLORMAP;
     // libpng picks the bit depth from the number of colours: 16 give 4 bits.
     image.colormap_entries = static_cast<png_uint_32>(palette.size());
-    if (!png_image_write_to_file(&image, path.c_str(), 0, indices.data(), width_px, palette.data())) {
+    // Encoded in memory first, so the file is written whole or not at all.
+    png_alloc_size_t size_bytes = 0;
+    if (!png_image_write_get_memory_size(image, size_bytes, 0, indices.data(), width_px, palette.data())) {
         failure = image.message;
+        return false;
+    }
+    std::string png(size_bytes, '\0');
+    if (!png_image_write_to_memory(&image, png.data(), &size_bytes, 0, indices.data(), width_px, palette.data())) {
+        failure = image.message;
+        return false;
+    }
+    png.resize(size_bytes);
+    const FileWriteResult written = WriteFileWhole(path.string(), png, ExistingFile::Replace);
+    if (!written.Ok()) {
+        failure = FileWriteProblem(written);
         return false;
     }
     return true;

@@ -16,7 +16,8 @@ namespace duvo {
 // position in `palette`) as a palette PNG. Up to 16 colours are stored as 4
 // bits per pixel, more as 8. Every index must be below palette.size(), and
 // the palette has 1 to 256 entries. Returns true on success; on failure,
-// false with a one-line reason in `failure`.
+// false with a one-line reason in `failure`. The file is replaced whole (see
+// file_replacement.h): a symlink of that name is replaced, not followed.
 bool WriteIndexedPng(const std::filesystem::path& path, int width_px, int height_px,
                      std::span<const std::uint8_t> indices, std::span<const Rgb> palette, std::string& failure);
 

@@ -1,5 +1,9 @@
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -148,6 +152,29 @@ TEST_F(ConfigLoad, FindsTheFileWhateverItsCaseAndReadsPastTheFirstChunk) {
     EXPECT_EQ(Plain(LoadConfiguration()), (ParsedConfig{std::string(255, 'N'), "J. Doe", "C:\\BBS", 12}));
 }
 
+// The file is read in chunks that grow from 128 bytes; wherever a chunk
+// ends (inside a CR LF, just before a Ctrl-Z, in a line far too long), the
+// file must read exactly as the same bytes in memory do.
+TEST_F(ConfigLoad, ReadsAFileExactlyAsTheSameBytesInMemoryWhereverItsChunksEnd) {
+    std::vector<std::string> files;
+    // Chunk ends at 128, 384, 896, 1920 ... and then every 64 KiB.
+    for (const std::size_t end : {128u, 384u, 896u, 1920u, 3968u, 262016u, 327552u}) {
+        for (const std::size_t before : {1u, 2u}) {
+            // Line 1 ends so that its CR (or the CR LF) sits at the chunk's end.
+            files.push_back(std::string(end - before, 'N') + "\r\nJ. Doe\r\nBOARD\r\n 12\r\n");
+            files.push_back(std::string(end - before, '\0') + "\x1A" + "\r\nJ. Doe\r\n");
+        }
+        files.push_back("Board\r\nSysop\r\nBOARD\r\n" + std::string(end - 24, ' ') + "17 days");
+        files.push_back("Board\r\nSysop\r\nBOARD" + std::string(end - 19, '\n') + "\r7");
+    }
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(::testing::PrintToString(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)));
+        board_.WriteFile(kConfigFileName, bytes);
+        MemoryByteSource memory(bytes);
+        EXPECT_EQ(Plain(LoadConfiguration()), Plain(ParseConfiguration(memory))) << bytes.size() << " bytes";
+    }
+}
+
 TEST_F(ConfigLoad, StopsWithTheErrorNumberForAMissingOrUnreadableFile) {
     struct Case {
         const char* name;
@@ -161,6 +188,17 @@ TEST_F(ConfigLoad, StopsWithTheErrorNumberForAMissingOrUnreadableFile) {
          "Runtime error 005 at 0001:0041.\r\n", 5},
         // A FIFO would block a plain open until a writer came.
         {"a fifo", [] { ASSERT_EQ(::mkfifo(kConfigFileName, 0600), 0); }, "Runtime error 005 at 0001:0041.\r\n", 5},
+        // A socket cannot be opened at all (ENXIO); it is no file either.
+        {"a Unix socket",
+         [] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, kConfigFileName);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         "Runtime error 005 at 0001:0041.\r\n", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

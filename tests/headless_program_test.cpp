@@ -50,11 +50,14 @@ struct ProgramRun {
 };
 
 // Runs build/duvoread-headless in the board's folder with `keys` on standard
-// input and `arguments` (already quoted) on its command line.
-ProgramRun RunHeadless(const TempBoard& board, std::string_view keys, const std::string& arguments) {
+// input and `arguments` (already quoted) on its command line, after the
+// shell command `before` if one is given.
+ProgramRun RunHeadless(const TempBoard& board, std::string_view keys, const std::string& arguments,
+                       const std::string& before = "true") {
     board.WriteFile("keys.in", keys);
     const fs::path program = fs::path(DUVO_BUILD_DIR) / "duvoread-headless";
-    const std::string command = "cd " + Quoted(board.Folder().string()) + " && " + Quoted(program.string()) + " " +
+    const std::string command = "cd " + Quoted(board.Folder().string()) + " && " + before + " && " +
+                                Quoted(program.string()) + " " +
                                 arguments + " < keys.in 2> errors.out > /dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(board.Folder() / "errors.out")};
@@ -161,6 +164,31 @@ TEST_F(HeadlessProgram, BadCommandLineOrOutputFolderIsReportedOnStderr) {
         EXPECT_FALSE(run.errors.empty());
         EXPECT_TRUE(FilesIn(Frames()).empty()) << "the viewer ran";
     }
+}
+
+TEST_F(HeadlessProgram, FramesReplaceWhatIsInTheFolderWholeAndNeverWriteThroughASymlink) {
+    board.WriteFile("outside.txt", "not a frame\n");
+    board.WriteFile("outside.png", "not a picture\n");
+    fs::create_symlink("../outside.png", Frames() / "001.png");
+    fs::create_symlink("../outside.txt", Frames() / "002.txt");
+    const ProgramRun run = RunHeadless(board, "\nX", "frames");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadWhole(board.Folder() / "outside.txt"), "not a frame\n");
+    EXPECT_EQ(ReadWhole(board.Folder() / "outside.png"), "not a picture\n");
+    EXPECT_FALSE(fs::is_symlink(Frames() / "001.png"));
+    EXPECT_FALSE(fs::is_symlink(Frames() / "002.txt"));
+    EXPECT_EQ(Png("001.png").width_px, 640);
+    EXPECT_EQ(TextRow(Frames() / "002.txt", 4).substr(0, 15), "Date  --> DAY 1");
+
+    // A frame that cannot be written (the file size limit of 1 KiB holds the
+    // title picture, not a text frame) leaves the earlier one as it was.
+    for (const std::string& name : FilesIn(Frames())) fs::remove(Frames() / name);
+    board.WriteFile("frames/002.txt", "an earlier frame\n");
+    const ProgramRun failed = RunHeadless(board, "\nX", "frames", "ulimit -f 1");
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_NE(failed.errors.find("002.txt: File too large"), std::string::npos) << failed.errors;
+    EXPECT_EQ(ReadWhole(Frames() / "002.txt"), "an earlier frame\n");
+    for (const std::string& name : FilesIn(Frames())) EXPECT_NE(name.front(), '.') << "a temporary file is left";
 }
 
 TEST(PngWriter, IndexedFrameReadsBackWithThePcPalette) {

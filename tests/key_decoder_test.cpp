@@ -60,10 +60,12 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
         {"Alt-x", "\x1bx", {Ext(45)}},
         {"Alt-X ignores Shift", "\x1bX" "\xff", {Ext(45)}},
         {"Alt-1", "\x1b" "1", {Ext(120)}},
+        {"Alt-\\ is Esc \\, not the start of a string terminator", "\x1b\\", {Ext(43)}},
         {"Esc [ then a pause is Alt-[", "\x1b[\xff", {Ext(26)}},
         {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(72), Ext(80), Ext(77), Ext(75)}},
         {"application-mode arrows", "\x1bOA\x1bOD", {Ext(72), Ext(75)}},
         {"Home and End, xterm", "\x1b[H\x1b[F", {Ext(71), Ext(79)}},
+        {"keypad centre, xterm and the Linux console", "\x1b[E\x1b[G", {Ext(76), Ext(76)}},
         {"Home and End, VT220", "\x1b[1~\x1b[4~", {Ext(71), Ext(79)}},
         {"Home and End, rxvt", "\x1b[7~\x1b[8~", {Ext(71), Ext(79)}},
         {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {Ext(82), Ext(83), Ext(73), Ext(81)}},
@@ -91,12 +93,15 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
         {"OSC answer ended by BEL dropped", "\x1b]11;rgb:0000/0000/0000\x07" "e", {Char('e')}},
         {"OSC answer ended by ST dropped", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\f", {Char('f')}},
         {"DCS answer dropped", "\x1bP1$r0m\x1b\\g", {Char('g')}},
+        {"OSC cut off by the pause gives no key", "\x1b]11;rgb:00\xff" "m", {Char('m')}},
+        {"DCS cut off by the pause gives no key", "\x1bP1$r0\xff" "n", {Char('n')}},
         {"cut-off sequence dropped at the pause", "\x1b[1;\xff" "h", {Char('h')}},
         {"a sequence broken by a control byte", "\x1b[1\r", {Char(13)}},
         {"UTF-8 with a code page 437 glyph", "\xc3\xa9\xe2\x96\x91", {Char(0x82), Char(0xB0)}},
         {"UTF-8 without one is dropped", "\xe2\x82\xac" "i", {Char('i')}},
         {"broken UTF-8 is dropped", "\xc3" "j\x80k", {Char('j'), Char('k')}},
         {"overlong UTF-8 is dropped", "\xc0\xafl", {Char('l')}},
+        {"overlong four-byte UTF-8 is dropped", "\xf0\x82\x95\x90o", {Char('o')}},
     };
     for (const Case& c : cases) {
         const std::vector<KeyEvent> events = Decode(c.bytes);

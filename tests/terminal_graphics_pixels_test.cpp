@@ -66,25 +66,47 @@ std::optional<testing::IndexedPng> DecodePng(const std::vector<std::uint8_t>& by
     return png;
 }
 
-TEST(KittyPng, DecodesBackToTheExactFrameAtFourBitsPerPixel) {
-    const PcDisplay display = ColourfulFrame();
-    for (const auto& [width_px, height_px] : {std::pair{640, 200}, {720, 450}}) {
-        const std::vector<std::uint8_t> bytes = EncodeIndexedPng(ScaleFrame(display, width_px, height_px), kPcPalette);
+// A frame of the first `colours` PC colours, in stripes and a diagonal, so
+// that rows differ and every filter choice has something to do.
+PcDisplay FrameOfColours(int colours) {
+    PcDisplay display;
+    display.mode = DisplayMode::Graphics;
+    for (int y = 0; y < kFrameHeight_px; ++y)
+        for (int x = 0; x < kFrameWidth_px; ++x)
+            display.Pixel(x, y) = static_cast<std::uint8_t>((x / 5 + (x == y ? 1 : 0)) % colours);
+    return display;
+}
+
+TEST(KittyPng, DecodesBackToTheExactFrameInTheFewestBitsForItsColours) {
+    struct Case {
+        PcDisplay display;
+        int width_px, height_px;
+        int depth;
+    };
+    const Case cases[] = {
+        {ColourfulFrame(), 640, 200, 4}, {ColourfulFrame(), 720, 450, 4}, {FrameOfColours(1), 640, 200, 1},
+        {FrameOfColours(2), 640, 200, 1}, {FrameOfColours(3), 640, 200, 2}, {FrameOfColours(5), 640, 200, 4},
+        {FrameOfColours(3), 13, 3, 2},  // rows that end inside a byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width_px) + "x" + std::to_string(c.height_px) + " at " + std::to_string(c.depth));
+        const std::vector<std::uint8_t> bytes =
+            EncodeIndexedPng(ScaleFrame(c.display, c.width_px, c.height_px), kPcPalette);
         ASSERT_GT(bytes.size(), 26u);
-        EXPECT_EQ(bytes[24], 4) << "bit depth";
+        EXPECT_EQ(bytes[24], c.depth) << "bit depth";
         EXPECT_EQ(bytes[25], 3) << "colour type: palette";
         const auto png = DecodePng(bytes);
         ASSERT_TRUE(png.has_value());
-        ASSERT_EQ(png->width_px, width_px);
-        ASSERT_EQ(png->height_px, height_px);
+        ASSERT_EQ(png->width_px, c.width_px);
+        ASSERT_EQ(png->height_px, c.height_px);
         int wrong = 0;
-        for (int y = 0; y < height_px; ++y) {
-            for (int x = 0; x < width_px; ++x) {
-                wrong +=
-                    png->palette[png->Index(x, y)] != kPcPalette[ExpectedPixel(display, x, y, width_px, height_px)];
+        for (int y = 0; y < c.height_px; ++y) {
+            for (int x = 0; x < c.width_px; ++x) {
+                wrong += png->palette[png->Index(x, y)] !=
+                         kPcPalette[ExpectedPixel(c.display, x, y, c.width_px, c.height_px)];
             }
         }
-        EXPECT_EQ(wrong, 0) << width_px << "x" << height_px;
+        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -182,14 +204,21 @@ bool NearlyEqual(const Rgb& want, const std::uint8_t* got) {
 }
 
 TEST(SixelGraphics, DecodesBackToTheExactFrame) {
-    const PcDisplay display = ColourfulFrame();
-    for (const auto& [width_px, height_px] : {std::pair{640, 200}, {640, 400}, {800, 475}}) {
+    struct Case {
+        PcDisplay display;
+        int width_px, height_px;
+    };
+    // Uneven band counts (200 and 475 rows end in part-bands), a band of one
+    // colour, runs of every length.
+    const Case cases[] = {{ColourfulFrame(), 640, 200}, {ColourfulFrame(), 640, 384}, {ColourfulFrame(), 800, 475},
+                          {FrameOfColours(1), 640, 200}, {FrameOfColours(3), 640, 400}, {FrameOfColours(16), 9, 7}};
+    for (const auto& [display, width_px, height_px] : cases) {
         const std::string sixel = EncodeSixel(ScaleFrame(display, width_px, height_px));
         ASSERT_TRUE(sixel.starts_with("\x1bP")) << "DCS";
         ASSERT_TRUE(sixel.ends_with("\x1b\\")) << "ST";
         const DecodedSixel decoded = DecodeSixel(sixel);
         ASSERT_EQ(decoded.width_px, width_px);
-        ASSERT_GE(decoded.height_px, height_px) << "sixel bands are 6 rows; more rows may come back";
+        ASSERT_EQ(decoded.height_px, height_px);
         int wrong = 0;
         for (int y = 0; y < height_px; ++y) {
             for (int x = 0; x < width_px; ++x) {
@@ -237,12 +266,43 @@ TEST(PixelPicture, KittyPlacesAtHomeOverTheTextScreenAndDeletesItsImage) {
                           "7\x1b[H\x1b_Ga=T,f=100,"));
     EXPECT_EQ(picture.Remove(), KittyDeleteImage());
     EXPECT_EQ(picture.Remove(), "");
-    // No cell size: the frame at its own size, for the terminal to stretch.
-    const std::string unsized = picture.Show(ColourfulFrame(), std::nullopt);
-    const std::vector<Chunk> chunks = Chunks(std::string_view(unsized).substr(5, unsized.size() - 7));
-    std::string data;
-    for (const Chunk& chunk : chunks) data += chunk.data;
-    EXPECT_EQ(data, Base64(EncodeIndexedPng(ScaleFrame(ColourfulFrame(), 640, 200), kPcPalette)));
+    // Whatever the cells, the frame goes at its own size for the terminal to
+    // scale into 80 x rows cells.
+    const std::string framePng = Base64(EncodeIndexedPng(ScaleFrame(ColourfulFrame(), 640, 200), kPcPalette));
+    struct Case {
+        std::optional<CellSize> cell;
+        int rows;
+        std::string keys;
+    };
+    const Case cases[] = {{std::nullopt, 25, "c=80,r=25"}, {CellSize{8, 16}, 25, "c=80,r=25"},
+                          {CellSize{8, 16}, 24, "c=80,r=24"}, {CellSize{10, 20}, 24, "c=80,r=24"}};
+    for (const Case& c : cases) {
+        PixelPicture fresh(GraphicsMethod::Kitty);
+        const std::string shown = fresh.Show(ColourfulFrame(), c.cell, c.rows);
+        const std::vector<Chunk> chunks = Chunks(std::string_view(shown).substr(5, shown.size() - 7));
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_NE(chunks[0].keys.find(c.keys), std::string::npos) << chunks[0].keys;
+        std::string data;
+        for (const Chunk& chunk : chunks) data += chunk.data;
+        EXPECT_EQ(data, framePng) << c.keys;
+    }
+}
+
+TEST(PixelPicture, AFrameShownBeforeComesBackAsItsOwnPicture) {
+    // The encodings of frames seen before are kept; each must stay its own.
+    for (const GraphicsMethod method : {GraphicsMethod::Kitty, GraphicsMethod::Sixel}) {
+        SCOPED_TRACE(method == GraphicsMethod::Kitty ? "kitty" : "sixel");
+        PixelPicture picture(method);
+        const CellSize cell{8, 16};
+        std::vector<std::string> first;
+        for (int colours = 1; colours <= 6; ++colours) first.push_back(picture.Show(FrameOfColours(colours), cell));
+        for (int colours = 6; colours >= 1; --colours) {
+            picture.Invalidate();
+            EXPECT_EQ(picture.Show(FrameOfColours(colours), cell), first[std::size_t(colours - 1)]) << colours;
+        }
+        picture.Invalidate();
+        EXPECT_NE(picture.Show(FrameOfColours(2), cell, 24), first[1]) << "fitted into 24 rows";
+    }
 }
 
 TEST(PixelPicture, SixelDrawsInDisplayModeAndNeedsTheCellSize) {
@@ -255,6 +315,15 @@ TEST(PixelPicture, SixelDrawsInDisplayModeAndNeedsTheCellSize) {
         shown.ends_with("\x1b\\\x1b[?80l\x1b"
                         "8"));
     EXPECT_EQ(picture.Remove(), "") << "the text screen's repaint clears a sixel image";
+
+    // Fitted into 24 rows of 8x16 cells: 640x384 pixels.
+    const std::string fitted = PixelPicture(GraphicsMethod::Sixel).Show(ColourfulFrame(), CellSize{8, 16}, 24);
+    const std::size_t start = fitted.find("\x1bP");
+    const std::size_t end = fitted.find("\x1b\\");
+    ASSERT_NE(end, std::string::npos);
+    const DecodedSixel decoded = DecodeSixel(fitted.substr(start, end + 2 - start));
+    EXPECT_EQ(decoded.width_px, 640);
+    EXPECT_EQ(decoded.height_px, 384);
 
     PixelPicture unsized(GraphicsMethod::Sixel);
     EXPECT_EQ(unsized.Show(ColourfulFrame(), std::nullopt), "") << "the mosaic stays alone";

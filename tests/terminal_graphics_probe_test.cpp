@@ -116,6 +116,10 @@ TEST(GraphicsProbe, LaterDeviceAnswersAreCountedAndChangeNothing) {
     EXPECT_FALSE(probe.Holding());
 }
 
+TEST(GraphicsProbe, AHalfAnswerCutShortByAKeyGoesOnClosedAndTheKeyStays) {
+    EXPECT_EQ(Probe("\x1b_Gi=31;O\r").keys, "\x1b_Gi=31;O\x1b\\\r");
+}
+
 TEST(GraphicsProbe, QueryAsksKittyThenCellSizeThenDa1) {
     EXPECT_EQ(GraphicsProbe::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
     EXPECT_EQ(GraphicsProbe::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");

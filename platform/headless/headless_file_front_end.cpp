@@ -7,21 +7,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "platform/png_writer.h"
 #include "platform/snapshot.h"
 
 namespace duvo {
 namespace {
 
-bool WriteRows(const std::filesystem::path& file, const std::vector<std::string>& rows) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (const std::string& row : rows) out << row << '\n';
-    out.close();
-    return !out.fail();
+// Empty on success, else why not. Frames are replaced whole, so a frame
+// left from an earlier run (or a symlink planted in the folder) is never
+// written through.
+std::string WriteRows(const std::filesystem::path& file, const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row + '\n';
+    const FileWriteResult written = WriteFileWhole(file.string(), text, ExistingFile::Replace);
+    return FileWriteProblem(written);
 }
 
 }  // namespace
@@ -55,10 +58,14 @@ void HeadlessFileFrontEnd::Present(const PcDisplay& display) {
     }
     std::filesystem::path textFile = stem;
     textFile += ".txt";
-    if (!WriteRows(textFile, TextRows(display))) ReportWriteFailure(textFile, std::strerror(errno));
+    if (const std::string failure = WriteRows(textFile, TextRows(display)); !failure.empty()) {
+        ReportWriteFailure(textFile, failure);
+    }
     std::filesystem::path attributeFile = stem;
     attributeFile += ".attr";
-    if (!WriteRows(attributeFile, AttributeRows(display))) ReportWriteFailure(attributeFile, std::strerror(errno));
+    if (const std::string failure = WriteRows(attributeFile, AttributeRows(display)); !failure.empty()) {
+        ReportWriteFailure(attributeFile, failure);
+    }
 }
 
 KeyEvent HeadlessFileFrontEnd::NextKey() {

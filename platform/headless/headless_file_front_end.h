@@ -11,6 +11,9 @@
 //   NNN.png   a graphics frame: 640x200, indexed, the 16 PC colours in order
 //   NNN.txt   a text frame: 25 rows of UTF-8, each ending in "\n"
 //   NNN.attr  its attributes: 25 rows of 80 two-digit hexadecimal values
+// Each frame file is replaced whole (platform/file_replacement.h): a file or
+// a symlink of that name already in the folder is replaced, never written
+// through.
 //
 // Input bytes are decoded as a stream (a line feed is Enter). At the end of
 // the input a pending Esc is delivered, then EndOfInput, which the console

@@ -78,6 +78,14 @@ void GraphicsProbe::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
             } else if (byte == kBell) {
                 held_ += static_cast<char>(byte);
                 EndApplicationCommand(keys);
+            } else if (byte < 0x20) {
+                // No answer holds a control: this is a cut-off string and
+                // then a key (Enter after a half answer). The string goes on
+                // closed, for the key decoder to drop as it drops strings,
+                // and the key after it.
+                held_ += "\x1b\\";
+                HandOn(keys);
+                keys.push_back(byte);
             } else if (held_.size() < kMaxApplicationCommandBytes) {
                 held_ += static_cast<char>(byte);
             } else {

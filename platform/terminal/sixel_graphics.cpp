@@ -1,7 +1,6 @@
 #include "platform/terminal/sixel_graphics.h"
 
-#include <sixel.h>
-
+#include <algorithm>
 #include <array>
 
 #include "platform/pc_palette.h"
@@ -9,38 +8,96 @@
 namespace duvo {
 namespace {
 
-int AppendOutput(char* data, int size, void* out) {
-    static_cast<std::string*>(out)->append(data, static_cast<std::size_t>(size));
-    return size;
+constexpr int kColours = 16;
+constexpr int kBandRows = 6;
+constexpr char kNoBits = '?';  // sixel characters are '?' + the six bits, top row lowest
+
+// Sixel colours are whole percent of each channel.
+int Percent(std::uint8_t channel) { return (channel * 100 + 127) / 255; }
+
+// `count` sixels of `bits`, as a repeat where that is shorter.
+void AppendRun(std::string& out, char sixel, int count) {
+    if (count > 3) {
+        out += '!';
+        out += std::to_string(count);
+        out += sixel;
+    } else {
+        out.append(static_cast<std::size_t>(count), sixel);
+    }
 }
+
+// The sixels of one colour across a band, without the zero bits at its end:
+// the next colour starts again from the left.
+std::string Layer(const std::vector<std::uint8_t>& bits, int width_px) {
+    std::string out;
+    int end = width_px;
+    while (end > 0 && bits[static_cast<std::size_t>(end - 1)] == 0) --end;
+    for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && bits[static_cast<std::size_t>(x + run)] == bits[static_cast<std::size_t>(x)]) ++run;
+        AppendRun(out, static_cast<char>(kNoBits + bits[static_cast<std::size_t>(x)]), run);
+        x += run;
+    }
+    return out;
+}
+
+std::string Select(int colour) { return "#" + std::to_string(colour); }
 
 }  // namespace
 
 std::string EncodeSixel(const IndexedImage& image) {
-    std::array<unsigned char, 3 * kPcPalette.size()> palette{};
-    for (std::size_t i = 0; i < kPcPalette.size(); ++i) {
-        palette[3 * i] = kPcPalette[i].red;
-        palette[3 * i + 1] = kPcPalette[i].green;
-        palette[3 * i + 2] = kPcPalette[i].blue;
+    const int width_px = image.width_px;
+    std::array<bool, kColours> used{};
+    for (std::uint8_t pixel : image.pixels) used[pixel & 0x0F] = true;
+
+    std::string out = "\x1bP0;1q\"1;1;" + std::to_string(width_px) + ";" + std::to_string(image.height_px);
+    for (int colour = 0; colour < kColours; ++colour) {
+        if (!used[static_cast<std::size_t>(colour)]) continue;
+        const Rgb& rgb = kPcPalette[static_cast<std::size_t>(colour)];
+        out += Select(colour) + ";2;" + std::to_string(Percent(rgb.red)) + ";" + std::to_string(Percent(rgb.green)) +
+               ";" + std::to_string(Percent(rgb.blue));
     }
-    std::string out;
-    sixel_dither_t* dither = nullptr;
-    sixel_output_t* output = nullptr;
-    if (SIXEL_FAILED(sixel_dither_new(&dither, static_cast<int>(kPcPalette.size()), nullptr))) return {};
-    if (SIXEL_FAILED(sixel_output_new(&output, AppendOutput, &out, nullptr))) {
-        sixel_dither_unref(dither);
-        return {};
+
+    // bits[colour][x]: the rows of the band where column x has that colour.
+    std::array<std::vector<std::uint8_t>, kColours> bits;
+    for (auto& layer : bits) layer.resize(static_cast<std::size_t>(width_px));
+    for (int top = 0; top < image.height_px; top += kBandRows) {
+        const int rows = std::min(kBandRows, image.height_px - top);
+        for (auto& layer : bits) std::fill(layer.begin(), layer.end(), 0);
+        for (int row = 0; row < rows; ++row)
+            for (int x = 0; x < width_px; ++x)
+                bits[image.Pixel(x, top + row) & 0x0F][static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1 << row);
+
+        std::array<std::string, kColours> layers;
+        std::size_t total = 0;
+        for (int colour = 0; colour < kColours; ++colour) {
+            layers[static_cast<std::size_t>(colour)] = Layer(bits[static_cast<std::size_t>(colour)], width_px);
+            if (!layers[static_cast<std::size_t>(colour)].empty())
+                total += Select(colour).size() + layers[static_cast<std::size_t>(colour)].size() + 1;
+        }
+        // The colour under the band costs one run instead of its own layer.
+        std::string under;
+        AppendRun(under, static_cast<char>(kNoBits + (1 << rows) - 1), width_px);
+        int ground = -1;
+        std::size_t least = 0;
+        for (int colour = 0; colour < kColours; ++colour) {
+            const std::string& layer = layers[static_cast<std::size_t>(colour)];
+            if (layer.empty()) continue;
+            const std::size_t cost = total - layer.size() + under.size();
+            if (ground < 0 || cost < least) {
+                ground = colour;
+                least = cost;
+            }
+        }
+        if (top > 0) out += '-';
+        out += Select(ground) + under;
+        for (int colour = 0; colour < kColours; ++colour) {
+            const std::string& layer = layers[static_cast<std::size_t>(colour)];
+            if (colour == ground || layer.empty()) continue;
+            out += '$' + Select(colour) + layer;
+        }
     }
-    // The pixels are palette indices already: nothing to quantize.
-    sixel_dither_set_palette(dither, palette.data());
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_SIZE);
-    // libsixel wants a writable buffer.
-    std::vector<unsigned char> pixels(image.pixels.begin(), image.pixels.end());
-    const SIXELSTATUS status = sixel_encode(pixels.data(), image.width_px, image.height_px, 8, dither, output);
-    sixel_output_unref(output);
-    sixel_dither_unref(dither);
-    if (SIXEL_FAILED(status)) return {};
+    out += "\x1b\\";
     return out;
 }
 

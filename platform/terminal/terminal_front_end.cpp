@@ -250,6 +250,9 @@ bool TerminalFrontEnd::PictureShows() const {
 KeyEvent TerminalFrontEnd::NextKey() {
     if (closed_) return KeyEvent::EndOfInput();
     Start();
+    // Nobody sees the screens any more: keys would only be read and painted
+    // into nothing (a pipe whose reader went away with SIGPIPE ignored).
+    if (outputLost_) throw ProgramHalt{kOutputLostExitCode, {}};
     for (;;) {
         if (!keys_.empty()) {
             const KeyEvent key = keys_.front();
@@ -336,8 +339,10 @@ void TerminalFrontEnd::ReadInput() {
 }
 
 void TerminalFrontEnd::ReadWaitingInput() {
-    // Only a terminal answers; piped keys wait for NextKey.
-    while (asked_ && !inputEnded_) {
+    // Only a terminal answers; piped keys wait for NextKey. A paste that
+    // fills the keys ahead stops the reading, as the terminal driver's own
+    // buffer does: the rest waits in the terminal until the keys are used.
+    while (asked_ && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
         pollfd fd = {inputFd_, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
         ReadInput();
@@ -417,7 +422,7 @@ void TerminalFrontEnd::WaitForOwedAnswers() {
     // Only a terminal known to answer is waited for.
     if (!probe_.Answered() || pacingOff_) return;
     const auto start = Clock::now();
-    while (OwedAnswers() > 0 && !inputEnded_) {
+    while (OwedAnswers() > 0 && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
         const int left = kLastAnswersWait_ms +
                          static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000 -
                          MillisecondsSince(start);
@@ -454,7 +459,7 @@ void TerminalFrontEnd::Close() {
 }
 
 void TerminalFrontEnd::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !outputLost_) {
         const ssize_t written = write(outputFd_, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -462,7 +467,10 @@ void TerminalFrontEnd::Write(std::string_view bytes) {
             pollfd fd = {outputFd_, POLLOUT, 0};
             poll(&fd, 1, -1);
         } else if (!(written < 0 && errno == EINTR)) {
-            return;  // the terminal is gone; nothing more can be shown
+            // The terminal or the output's reader is gone (EIO, EPIPE), or
+            // the output cannot take more (ENOSPC): nothing more can be
+            // shown. The next key read ends the program.
+            outputLost_ = true;
         }
     }
 }

@@ -43,7 +43,8 @@
 // When the input is not a terminal, its bytes are keys (a line feed is
 // Enter), read without touching any terminal modes; its end is EndOfInput.
 // Nothing is asked, and the picture is written to the output whatever the
-// output is.
+// output is; once it cannot be written (its reader gone, SIGPIPE ignored),
+// the program ends with kOutputLostExitCode at the next key read.
 //
 // The viewer's own front end (RefuseUnfitTerminal) also refuses a terminal
 // that cannot place its cursor (TERM=dumb, terminal_capabilities.h): when
@@ -80,6 +81,16 @@ public:
     ~TerminalFrontEnd() override;
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    // The keys read ahead (while the terminal's answers are taken in) are
+    // kept up to this many; then the reading stops until they are used,
+    // like the terminal driver's own input buffer (4,096 bytes) on the
+    // record screen.
+    static constexpr std::size_t kMaxKeysAhead = 4096;
+
+    // The exit code once the output cannot be written any more (EX_IOERR):
+    // the next key read ends the program with it.
+    static constexpr int kOutputLostExitCode = 74;
 
     // See above; for the program's own terminal, not for tests' terminals
     // whose TERM is the test runner's.
@@ -191,6 +202,7 @@ private:
     bool started_ = false;
     bool closed_ = false;
     bool inputEnded_ = false;
+    bool outputLost_ = false;
 };
 
 }  // namespace duvo

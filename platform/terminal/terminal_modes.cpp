@@ -15,11 +15,11 @@ termios RawModeOf(const termios& original) {
 
 bool RawMode::Enter(int fd) {
     if (active_) return true;
-    if (tcgetattr(fd, &saved_) != 0) return false;
+    if (calls_.get(fd, &saved_) != 0) return false;
     const termios raw = RawModeOf(saved_);
     int result;
     do {
-        result = tcsetattr(fd, TCSANOW, &raw);
+        result = calls_.set(fd, TCSANOW, &raw);
     } while (result != 0 && errno == EINTR);
     if (result != 0) return false;
     fd_ = fd;
@@ -30,7 +30,7 @@ bool RawMode::Enter(int fd) {
 void RawMode::Restore() {
     if (!active_) return;
     active_ = false;
-    while (tcsetattr(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
+    while (calls_.set(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
     }
 }
 

@@ -15,20 +15,29 @@ namespace duvo {
 // What raw mode makes of the terminal modes `original`.
 termios RawModeOf(const termios& original);
 
+// The terminal driver's two calls that raw mode makes; tests put their own.
+struct TerminalModeCalls {
+    int (*get)(int fd, termios* modes) = ::tcgetattr;
+    int (*set)(int fd, int when, const termios* modes) = ::tcsetattr;
+};
+
 class RawMode {
 public:
     RawMode() = default;
+    explicit RawMode(TerminalModeCalls calls) : calls_(calls) {}
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
     ~RawMode() { Restore(); }
 
     // Saves the modes of the terminal on `fd` and switches it to raw mode.
-    // Keys typed ahead are kept. False, with nothing changed, when `fd` is
-    // not a terminal.
+    // Keys typed ahead are kept. A switch cut short by a signal is tried
+    // again. False, with nothing changed, when `fd` is not a terminal or its
+    // modes cannot be read or set; then Restore does nothing.
     bool Enter(int fd);
 
-    // Puts the saved modes back once the output has drained; nothing when
-    // not entered.
+    // Puts the saved modes back once the output has drained (again when a
+    // signal cuts it short; once when it fails otherwise); nothing when not
+    // entered.
     void Restore();
 
     bool Active() const { return active_; }
@@ -36,6 +45,7 @@ public:
     const termios& Saved() const { return saved_; }
 
 private:
+    TerminalModeCalls calls_;
     int fd_ = -1;
     termios saved_{};
     bool active_ = false;

@@ -7,13 +7,31 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include "platform/terminal/ecma48.h"
 
 namespace duvo {
 namespace {
 
-constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+// Every signal whose default action ends the process, the crash signals
+// among them (they keep their core dumps: the default action runs after the
+// give-back). The real-time signals are added at run time: their range is
+// the C library's to choose.
+constexpr std::array kFixedEndingSignals = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGINT, SIGPIPE, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,  SIGPWR,  SIGSTKFLT, SIGILL,  SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,
+};
+
+std::vector<int> EndingSignals() {
+    std::vector<int> signals(kFixedEndingSignals.begin(), kFixedEndingSignals.end());
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back(number);
+    return signals;
+}
+
+// A stack overflow is a SIGSEGV with no stack left to run the handler on;
+// this one gives it room. Set once and kept.
+constexpr std::size_t kHandlerStackBytes = 64 * 1024;
 
 // Read only by the handlers; set before they are installed and cleared after
 // they are removed.
@@ -28,31 +46,51 @@ constexpr char kResumedByte = 2;
 char gGiveBack[SignalGuard::kMaxGiveBackBytes];
 volatile sig_atomic_t gGiveBackLength = 0;
 
-std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
+// The signals handled and what they did before, in the same order.
+std::vector<int> gEndingSignals;
+std::vector<struct sigaction> gPreviousEnding;
 constexpr std::array kRepaintSignals = {SIGWINCH, SIGCONT};
 std::array<struct sigaction, kRepaintSignals.size()> gPreviousRepaint{};
 struct sigaction gPreviousStop {};  // kept while there are saved modes
 
-// The saved modes and the give-back bytes. Only async-signal-safe calls:
-// tcsetattr, write.
+// Writes the bytes only if the output takes them at once: a terminal that
+// has stopped reading (a stalled SSH link, a stopped pager) must not keep a
+// signal from ending the program. The file status flags are the open file's,
+// shared with the shell, so O_NONBLOCK is taken back straight after. Only
+// async-signal-safe calls: fcntl, write.
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    ssize_t written;
+    do {
+        written = write(fd, bytes, length);
+    } while (written < 0 && errno == EINTR);
+    if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+}
+
+// The saved modes and the give-back bytes. TCSANOW does not wait for the
+// output to drain. Only async-signal-safe calls: tcsetattr, those of
+// WriteWithoutWaiting.
 void GiveTerminalBack() {
     if (gHaveSavedModes) tcsetattr(gTerminalFd, TCSANOW, &gSavedModes);
-    if (gOutputFd >= 0 && gGiveBackLength > 0) {
-        const ssize_t ignored = write(gOutputFd, gGiveBack, static_cast<std::size_t>(gGiveBackLength));
-        (void)ignored;
-    }
+    if (gOutputFd >= 0 && gGiveBackLength > 0)
+        WriteWithoutWaiting(gOutputFd, gGiveBack, static_cast<std::size_t>(gGiveBackLength));
 }
 
 // Only async-signal-safe calls: those above, sigaction, raise.
 void RestoreAndReraise(int signalNumber) {
+    const int savedErrno = errno;
     GiveTerminalBack();
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
     sigaction(signalNumber, &defaultAction, nullptr);
     // Still blocked inside this handler; delivered, with the default action,
-    // as soon as the handler returns.
+    // as soon as the handler returns. (A fault that raised SIGSEGV, SIGBUS,
+    // SIGILL or SIGFPE happens again on return, now with the default action.)
     raise(signalNumber);
+    errno = savedErrno;
 }
 
 void WakeToRepaint(int signalNumber) {
@@ -100,8 +138,20 @@ void Install(int signalNumber, void (*handler)(int), struct sigaction& previous,
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     sigaction(signalNumber, &action, nullptr);
+}
+
+// Gives the handlers a stack of their own, unless one is set already (a
+// sanitizer's, say).
+void EnsureHandlerStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    alignas(16) static char stack[kHandlerStackBytes];
+    stack_t own{};
+    own.ss_sp = stack;
+    own.ss_size = sizeof stack;
+    sigaltstack(&own, nullptr);
 }
 
 }  // namespace
@@ -117,8 +167,11 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
     if (saved) gSavedModes = *saved;
     gOutputFd = outputFd;
     SetGiveBackBytes(kResetAttributes);
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
-        Install(kEndingSignals[i], RestoreAndReraise, gPreviousEnding[i], true);
+    EnsureHandlerStack();
+    gEndingSignals = EndingSignals();
+    gPreviousEnding.assign(gEndingSignals.size(), {});
+    for (std::size_t i = 0; i < gEndingSignals.size(); ++i)
+        Install(gEndingSignals[i], RestoreAndReraise, gPreviousEnding[i], true);
     if (gRepaintWriteFd >= 0) {
         for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)
             Install(kRepaintSignals[i], WakeToRepaint, gPreviousRepaint[i], false);
@@ -129,7 +182,7 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
 }
 
 SignalGuard::~SignalGuard() {
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
+    for (std::size_t i = 0; i < gEndingSignals.size(); ++i) sigaction(gEndingSignals[i], &gPreviousEnding[i], nullptr);
     if (gHaveSavedModes) sigaction(SIGTSTP, &gPreviousStop, nullptr);
     if (gRepaintWriteFd >= 0) {
         for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)

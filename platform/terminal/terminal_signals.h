@@ -2,12 +2,18 @@
 
 // Signals while the viewer owns the terminal.
 //
-// A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE,
-// and the crash signals SIGABRT, SIGSEGV, SIGBUS, SIGFPE) first puts the
-// saved terminal modes back and writes the give-back bytes (a colour reset,
-// unless the front end set others), then ends the program by the same
-// signal, so the parent still sees what ended it. A signal that was
-// ignored when the guard was set up stays ignored.
+// Every signal whose default action ends the program (SIGTERM, SIGHUP,
+// SIGQUIT, SIGINT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT, the real-time
+// signals, and the crash signals SIGILL, SIGABRT, SIGSEGV, SIGBUS, SIGFPE)
+// first puts the saved terminal modes back and writes the give-back bytes (a
+// colour reset, unless the front end set others), then ends the program by
+// the same signal with its default action, so the parent still sees what
+// ended it and the crash signals still dump core. A signal that was ignored
+// when the guard was set up stays ignored. The handlers never wait: the
+// give-back bytes are written only if the output takes them at once, so a
+// terminal that has stopped reading cannot keep the program alive. They run
+// on a stack of their own, so a stack overflow is given back too.
 //
 // SIGTSTP from outside (`kill -TSTP`; the keyboard's Ctrl-Z is a key in raw
 // mode) gives the terminal back in the same way and then stops the program;

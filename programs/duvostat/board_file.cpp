@@ -1,16 +1,18 @@
 #include "programs/duvostat/board_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "core/day_table.h"
 #include "core/dos_path.h"
+#include "core/input_file.h"
+#include "core/runtime_error.h"
+#include "platform/file_replacement.h"
 #include "platform/program_halt.h"
 #include "programs/duvostat/command_line.h"
 
@@ -33,35 +35,126 @@ std::string SystemError(const std::string& name, int errnoValue) {
     return name + ": " + std::strerror(errnoValue);
 }
 
+constexpr const char* kStandardInputName = "standard input";
+
+// The bytes of a short file, for salvage: read with the viewer's own file
+// code (so with its error numbers), into `table`, which is zero past them.
+std::size_t ReadPresentBytes(const std::string& dosName, DayTable& table) {
+    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose});
+    table = DayTable{};
+    const std::size_t present_bytes = file.Read(std::span<char>(reinterpret_cast<char*>(&table), sizeof table));
+    file.Close();
+    return present_bytes;
+}
+
+// Keeps the whole records of a short table and says which days are
+// missing; false when not even day 1 is whole.
+bool Salvage(LoadedBoard& board, std::size_t present_bytes) {
+    const int wholeDays = static_cast<int>(present_bytes / kDayRecord_bytes);
+    if (wholeDays == 0) return false;
+    auto* bytes = reinterpret_cast<char*>(&board.table);
+    std::memset(bytes + wholeDays * kDayRecord_bytes, 0, sizeof board.table - wholeDays * kDayRecord_bytes);
+    board.wholeDays = wholeDays;
+    const std::string days = wholeDays == 1 ? "day 1 is" : "days 1 to " + std::to_string(wholeDays) + " are";
+    const std::string missing = wholeDays + 1 == kDayTableDays ? "day 25 is"
+                                                               : "days " + std::to_string(wholeDays + 1) + " to 25 are";
+    board.missingDays = "holds " + std::to_string(present_bytes) + " of 1125 bytes: " + days + " whole, " + missing +
+                        " missing";
+    if (const std::size_t cut_bytes = present_bytes % kDayRecord_bytes; cut_bytes != 0) {
+        board.missingDays += " (day " + std::to_string(wholeDays + 1) + " ends after " + std::to_string(cut_bytes) +
+                             " of its 45 bytes)";
+    }
+    return true;
+}
+
+// Reads up to `buffer.size()` bytes of standard input; -1 (errno set) for a
+// failed read.
+ssize_t ReadStandardInput(std::span<char> buffer) {
+    std::size_t total_bytes = 0;
+    while (total_bytes < buffer.size()) {
+        const ssize_t count = ::read(STDIN_FILENO, buffer.data() + total_bytes, buffer.size() - total_bytes);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return -1;
+        if (count == 0) break;
+        total_bytes += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(total_bytes);
+}
+
+// A table on standard input, checked as the viewer checks a file: short is
+// error 100, a failed read the error's own number.
+std::variant<LoadedBoard, LoadFailure> LoadStandardInput(ShortFile shortFile) {
+    LoadedBoard board;
+    board.fileName = kStandardInputName;
+    const auto failure = [](int errorNumber) {
+        return LoadFailure{kStandardInputName, errorNumber,
+                           WithoutLineEnd(FormatRuntimeErrorReport(errorNumber, ErrorLocation::DayTableRead))};
+    };
+    if (StandardStreamWasClosed(STDIN_FILENO)) throw Failure{"standard input is closed"};
+    const ssize_t present_bytes =
+        ReadStandardInput(std::span<char>(reinterpret_cast<char*>(&board.table), sizeof board.table));
+    if (present_bytes < 0) return failure(DosErrorFromErrno(errno));
+    if (static_cast<std::size_t>(present_bytes) < sizeof board.table) {
+        if (shortFile == ShortFile::Refuse || !Salvage(board, static_cast<std::size_t>(present_bytes))) {
+            return failure(static_cast<int>(DosError::ReadPastEnd));
+        }
+        return board;
+    }
+    char more = 0;
+    board.longerThanTable = ReadStandardInput(std::span<char>(&more, 1)) == 1;
+    return board;
+}
+
 }  // namespace
 
-std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string>& fileArgument) {
+std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string>& fileArgument,
+                                                 ShortFile shortFile) {
     LoadedBoard board;
+    if (fileArgument && *fileArgument == "-") return LoadStandardInput(shortFile);
     try {
         if (fileArgument) {
             board.fileName = *fileArgument;
             board.table = ReadDayTableFile(board.fileName);
         } else {
             board.fileName = kConfigFileName;
-            ReaderConfig config = LoadConfiguration();
-            board.fileName = std::string(config.dataPath.View()) + "\\" + kDayTableFileName;
-            board.table = LoadDayTable(config);
-            board.config = config;
+            board.config = LoadConfiguration();
+            board.fileName = std::string(board.config->dataPath.View()) + "\\" + kDayTableFileName;
+            board.table = LoadDayTable(*board.config);
         }
     } catch (const ProgramHalt& halt) {
-        return LoadFailure{board.fileName, halt.exitCode, WithoutLineEnd(halt.report)};
+        if (halt.exitCode != static_cast<int>(DosError::ReadPastEnd) || shortFile == ShortFile::Refuse) {
+            return LoadFailure{board.fileName, halt.exitCode, WithoutLineEnd(halt.report)};
+        }
+        // The viewer's load has refused it; now read what is there.
+        std::size_t present_bytes = 0;
+        try {
+            present_bytes = ReadPresentBytes(board.fileName, board.table);
+        } catch (const ProgramHalt& again) {
+            return LoadFailure{board.fileName, again.exitCode, WithoutLineEnd(again.report)};
+        }
+        if (!Salvage(board, present_bytes)) {
+            return LoadFailure{board.fileName, halt.exitCode, WithoutLineEnd(halt.report)};
+        }
+        return board;
     }
     board.longerThanTable = LongerThanTable(board.fileName);
     return board;
 }
 
-LoadedBoard LoadBoardOrFail(const std::optional<std::string>& fileArgument) {
-    auto loaded = LoadBoard(fileArgument);
+LoadedBoard LoadBoardOrFail(const std::optional<std::string>& fileArgument, ShortFile shortFile) {
+    auto loaded = LoadBoard(fileArgument, shortFile);
     if (const auto* failure = std::get_if<LoadFailure>(&loaded)) {
-        throw Failure{failure->fileName + ": error " + std::to_string(failure->errorNumber) + ", " +
-                      std::string(DosErrorMeaning(failure->errorNumber))};
+        std::string message = failure->fileName + ": error " + std::to_string(failure->errorNumber) + ", " +
+                              std::string(DosErrorMeaning(failure->errorNumber));
+        if (failure->errorNumber == static_cast<int>(DosError::ReadPastEnd)) {
+            message += shortFile == ShortFile::Refuse ? "; --salvage reads the whole days it holds"
+                                                      : ", and it holds no whole day";
+        }
+        throw Failure{message};
     }
-    return std::get<LoadedBoard>(std::move(loaded));
+    LoadedBoard board = std::get<LoadedBoard>(std::move(loaded));
+    if (!board.missingDays.empty()) WriteMessage("note: " + board.fileName + " " + board.missingDays);
+    return board;
 }
 
 std::string_view DosErrorMeaning(int errorNumber) {
@@ -81,9 +174,13 @@ std::string_view DosErrorMeaning(int errorNumber) {
 }
 
 int DaysToList(const LoadedBoard& board, const std::optional<int>& daysOption) {
-    if (daysOption) return *daysOption;
-    if (!board.config) return kDayTableDays;
-    return board.config->dayCount < 1 ? 1 : board.config->dayCount;
+    int days = kDayTableDays;
+    if (daysOption) {
+        days = *daysOption;
+    } else if (board.config) {
+        days = board.config->dayCount < 1 ? 1 : board.config->dayCount;
+    }
+    return std::min(days, board.wholeDays);
 }
 
 std::optional<int> DaysOption(const CommandLine& commandLine) {
@@ -92,38 +189,38 @@ std::optional<int> DaysOption(const CommandLine& commandLine) {
     return ParseOptionNumber("days", *value, 1, kDayTableDays);
 }
 
-std::string ReadWholeInput(const std::optional<std::string>& name) {
-    const bool standardInput = !name || *name == "-";
-    const std::string shownName = standardInput ? "standard input" : *name;
-    std::FILE* file = standardInput ? stdin : std::fopen(name->c_str(), "rb");
-    if (file == nullptr) throw Failure{SystemError(shownName, errno)};
-    std::string bytes;
-    std::array<char, 65536> chunk;
-    std::size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) bytes.append(chunk.data(), count);
-    const int readError = std::ferror(file) ? errno : 0;
-    if (!standardInput) std::fclose(file);
-    if (readError != 0) throw Failure{SystemError(shownName, readError)};
-    return bytes;
+void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite) {
+    if (name == "-") {
+        WriteStandardOutput(bytes);
+        return;
+    }
+    const std::string path = ResolveDosPath(name);
+    const std::string shownName = path == name ? name : name + " (found as " + path + ")";
+    const FileWriteResult written =
+        WriteFileWhole(path, bytes, overwrite == Overwrite::Allow ? ExistingFile::Replace : ExistingFile::Refuse);
+    switch (written.status) {
+        case FileWriteResult::Status::Written: return;
+        case FileWriteResult::Status::AlreadyExists: throw Failure{shownName + " already exists; --force replaces it"};
+        case FileWriteResult::Status::NotARegularFile:
+            throw Failure{shownName + " is a device, FIFO or socket, not a file; \"-o -\" writes on standard output"};
+        case FileWriteResult::Status::StandardStream:
+            // /dev/stdout with standard output on a file: the stream it names.
+            if (written.standardStream == STDOUT_FILENO) {
+                WriteStandardOutput(bytes);
+                return;
+            }
+            throw Failure{shownName + " is standard input or error, not a file"};
+        case FileWriteResult::Status::Failed: break;
+    }
+    if (written.errorNumber == EISDIR) {
+        const std::string folder = name.substr(0, name.find_last_not_of("/\\") + 1);
+        throw Failure{shownName + " is a folder; -o names the file to write, such as " + folder + "/DUVO.DAT"};
+    }
+    throw Failure{SystemError(shownName, written.errorNumber) + "; nothing was written"};
 }
 
-void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite) {
-    const int replace = overwrite == Overwrite::Allow ? O_TRUNC : O_EXCL;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | replace, 0666);
-    if (fd < 0 && errno == EEXIST) throw Failure{name + " already exists; --force replaces it"};
-    if (fd < 0) throw Failure{SystemError(name, errno)};
-    std::size_t written_bytes = 0;
-    while (written_bytes < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written_bytes, bytes.size() - written_bytes);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw Failure{SystemError(name, error)};
-        }
-        written_bytes += static_cast<std::size_t>(count);
-    }
-    if (::close(fd) != 0 && errno != EINTR) throw Failure{SystemError(name, errno)};
+ShortFile ShortFileOption(const CommandLine& commandLine) {
+    return commandLine.Has("salvage") ? ShortFile::Salvage : ShortFile::Refuse;
 }
 
 }  // namespace duvo::stat

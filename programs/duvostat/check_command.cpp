@@ -19,8 +19,9 @@ constexpr std::string_view kCheckHelp =
     "dates that do not parse as MM/DD/YY. Empty days (all 45 bytes zero) are\n"
     "passed over. Exit code 0 when there is nothing to report, 1 otherwise.\n"
     "\n"
-    "  FILE       the DUVO.DAT to check; without it, the one that DuvoRead.Cfg\n"
-    "             in the current folder names, just as the viewer loads it\n"
+    "  FILE       the DUVO.DAT to check (\"-\": standard input); without it, the\n"
+    "             one that DuvoRead.Cfg in the current folder names, just as\n"
+    "             the viewer loads it\n"
     "  --days N   check days 1 to N (1 to 25); without it, the configuration's\n"
     "             number of days, or all 25 when FILE is given\n"
     "  --help     show this help\n";

@@ -7,7 +7,8 @@
 // standard input or output). Options and arguments may be mixed.
 //
 // Every failure of a command is thrown as a Failure and ends duvostat with
-// exit code 2 and the message on standard error.
+// the message on standard error: exit code 64 for a usage error (as in
+// sysexits.h), 2 for a file that cannot be read or written.
 
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 namespace duvo::stat {
 
 inline constexpr int kFailureExitCode = 2;
+inline constexpr int kUsageExitCode = 64;
 
 struct Failure {
     std::string message;  // one line or several, each printed after "duvostat: "
@@ -67,6 +69,14 @@ void WriteMessage(std::string_view message, std::string_view context = "");
 
 // Writes on standard output; a failure to do so is a Failure.
 void WriteStandardOutput(std::string_view text);
+
+// Run first: each of standard input, output and error that the caller left
+// closed (as `duvostat import <&-` does) is opened on /dev/null, so that no
+// file duvostat opens later takes its descriptor and is read or written as
+// if it were that stream. Reading or writing a stream that was closed is
+// then a Failure that says so.
+void GuardStandardStreams();
+bool StandardStreamWasClosed(int fd);
 
 // A whole number in [minimum, maximum] given for an option, or a Failure.
 int ParseOptionNumber(std::string_view option, std::string_view text, int minimum, int maximum);

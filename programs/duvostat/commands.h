@@ -2,7 +2,7 @@
 
 // duvostat's commands. Each takes the arguments after its name, writes its
 // result on standard output and returns the exit code; a usage or file
-// error is thrown as a Failure (exit code 2).
+// error is thrown as a Failure (exit code 64 or 2).
 
 #include <span>
 #include <string_view>

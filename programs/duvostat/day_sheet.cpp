@@ -189,12 +189,13 @@ std::vector<Cell> RowFromRecord(const DayRecord& record) {
     return cells;
 }
 
+std::string TooManyRowsError() {
+    return "row " + std::to_string(kDayTableDays + 1) + ": DUVO.DAT holds " + std::to_string(kDayTableDays) +
+           " days, but the input has more rows";
+}
+
 DayTable TableFromRows(const std::vector<SheetRow>& rows, std::vector<std::string>& errors) {
     DayTable table{};
-    if (rows.size() > static_cast<std::size_t>(kDayTableDays)) {
-        errors.push_back("row " + std::to_string(kDayTableDays + 1) + ": DUVO.DAT holds 25 days, but the input has " +
-                         std::to_string(rows.size()) + " rows");
-    }
     const std::size_t used = std::min(rows.size(), table.records.size());
     for (std::size_t i = 0; i < used; ++i) table.records[i] = RowReader(rows[i], errors).Read();
     return table;

@@ -60,9 +60,13 @@ struct SheetRow {
     std::vector<NamedCell> cells;
 };
 
-// The whole table, the rows after the last filled with zero bytes. Every
-// problem found is added to `errors`, one line each; the table is only
-// meaningful when none was found.
+// "row 26: ...": the error for a sheet with more rows than the table has
+// days. The readers stop at that row.
+std::string TooManyRowsError();
+
+// The whole table from at most 25 rows, the rows after the last filled
+// with zero bytes. Every problem found is added to `errors`, one line each;
+// the table is only meaningful when none was found.
 DayTable TableFromRows(const std::vector<SheetRow>& rows, std::vector<std::string>& errors);
 
 }  // namespace duvo::stat

@@ -1,6 +1,7 @@
 #include "programs/duvostat/delimited_format.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "programs/duvostat/command_line.h"
 
@@ -27,77 +28,111 @@ struct TextRecord {
     throw Failure{"line " + std::to_string(line) + ": " + problem};
 }
 
-// Splits the text into records of fields, undoing CSV quoting.
-class RecordSplitter {
+// A line longer than this is no row of a sheet (a row of the widest values
+// is some 300 bytes), and reading it whole would let one runaway line take
+// all the memory.
+constexpr std::size_t kLongestRecord_bytes = 65536;
+
+// Reads the text a record of fields at a time, undoing CSV quoting.
+class RecordReader {
 public:
-    RecordSplitter(std::string_view text, FormatRules rules) : text_(text), rules_(rules) {
-        if (text_.starts_with("\xEF\xBB\xBF")) position_ = 3;
+    RecordReader(SheetInput& input, FormatRules rules, UnendedLastLine unended)
+        : input_(input), rules_(rules), unended_(unended) {
+        if (input_.Peek(0) == 0xEF && input_.Peek(1) == 0xBB && input_.Peek(2) == 0xBF) {
+            for (int i = 0; i < 3; ++i) input_.Skip();
+        }
     }
 
-    std::vector<TextRecord> Split() {
-        std::vector<TextRecord> records;
-        while (!AtEnd()) {
-            if (TakeLineEnd()) continue;  // a line with nothing on it
-            TextRecord record{line_, {}};
-            do {
-                record.fields.push_back(rules_.quoting && Peek() == '"' ? QuotedField() : PlainField());
-            } while (Take(rules_.separator));
-            if (!AtEnd() && !TakeLineEnd()) ThrowAtLine(line_, "unexpected text after a quoted field");
-            records.push_back(std::move(record));
+    // The next record, or nullopt at the end of the text. Lines with nothing
+    // on them are passed over. `rowName` names it in the message when the
+    // text ends inside it.
+    std::optional<TextRecord> Next(const std::string& rowName) {
+        if (!MoreRecords()) return std::nullopt;
+        TextRecord record{line_, {}};
+        recordBytes_ = 0;
+        do {
+            record.fields.push_back(rules_.quoting && input_.Peek() == '"' ? QuotedField() : PlainField());
+        } while (Take(rules_.separator));
+        if (input_.AtEnd()) {
+            if (unended_ == UnendedLastLine::Refuse) {
+                ThrowAtLine(record.line, rowName + " ends without a line end, so the text may be cut short inside "
+                                                   "it; --accept-unended takes it as it is");
+            }
+        } else if (!TakeLineEnd()) {
+            ThrowAtLine(line_, "unexpected text after a quoted field");
         }
-        return records;
+        return record;
+    }
+
+    // Whether a record follows; only the empty lines before it are read.
+    bool MoreRecords() {
+        while (TakeLineEnd()) {
+        }
+        return !input_.AtEnd();
     }
 
 private:
-    bool AtEnd() const { return position_ >= text_.size(); }
-    char Peek() const { return AtEnd() ? '\0' : text_[position_]; }
     bool Take(char c) {
-        if (AtEnd() || text_[position_] != c) return false;
-        ++position_;
+        if (!input_.Take(c)) return false;
+        Count();
         return true;
     }
+    void Count() {
+        if (++recordBytes_ > kLongestRecord_bytes) {
+            ThrowAtLine(line_, "the line is longer than " + std::to_string(kLongestRecord_bytes) +
+                                   " bytes, which no row of a sheet is");
+        }
+    }
     bool TakeLineEnd() {
-        if (Take('\n')) {
-        } else if (Take('\r')) {
-            Take('\n');
+        if (input_.Take('\n')) {
+        } else if (input_.Take('\r')) {
+            input_.Take('\n');
         } else {
             return false;
         }
         ++line_;
         return true;
     }
+    char TakeByte() {
+        const char c = static_cast<char>(input_.Peek());
+        input_.Skip();
+        Count();
+        return c;
+    }
 
     std::string PlainField() {
         std::string field;
-        while (!AtEnd() && Peek() != rules_.separator && Peek() != '\r' && Peek() != '\n') {
-            if (rules_.quoting && Peek() == '"') ThrowAtLine(line_, "a quote inside an unquoted field");
-            field += text_[position_++];
+        for (int c = input_.Peek(); c != SheetInput::kEnd && c != rules_.separator && c != '\r' && c != '\n';
+             c = input_.Peek()) {
+            if (rules_.quoting && c == '"') ThrowAtLine(line_, "a quote inside an unquoted field");
+            field += TakeByte();
         }
         return field;
     }
 
     std::string QuotedField() {
         const int startLine = line_;
-        ++position_;
+        TakeByte();
         std::string field;
         for (;;) {
-            if (AtEnd()) ThrowAtLine(startLine, "a quoted field is not closed");
+            if (input_.AtEnd()) ThrowAtLine(startLine, "a quoted field is not closed");
             if (Take('"')) {
                 if (!Take('"')) return field;
                 field += '"';
-            } else {
-                if (Peek() == '\n' || (Peek() == '\r' && position_ + 1 < text_.size() && text_[position_ + 1] != '\n')) {
-                    ++line_;
-                }
-                field += text_[position_++];
+                continue;
             }
+            // A line end inside the field: CR LF counts once.
+            const char c = TakeByte();
+            if (c == '\n' || (c == '\r' && input_.Peek() != '\n')) ++line_;
+            field += c;
         }
     }
 
-    std::string_view text_;
+    SheetInput& input_;
     FormatRules rules_;
-    std::size_t position_ = 0;
+    UnendedLastLine unended_;
     int line_ = 1;
+    std::size_t recordBytes_ = 0;
 };
 
 std::string CsvField(const std::string& text) {
@@ -123,7 +158,7 @@ void CheckHeader(const TextRecord& header) {
 
 }  // namespace
 
-std::string WriteDelimited(const DayTable& table, Delimited format) {
+std::string WriteDelimited(std::span<const DayRecord> records, Delimited format) {
     const FormatRules rules = RulesFor(format);
     auto writeLine = [&](std::string& out, const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -135,7 +170,7 @@ std::string WriteDelimited(const DayTable& table, Delimited format) {
 
     std::string out;
     writeLine(out, std::vector<std::string>(SheetColumns().begin(), SheetColumns().end()));
-    for (const DayRecord& record : table.records) {
+    for (const DayRecord& record : records) {
         std::vector<std::string> fields;
         for (const Cell& cell : RowFromRecord(record)) fields.push_back(cell.text);
         writeLine(out, fields);
@@ -143,27 +178,33 @@ std::string WriteDelimited(const DayTable& table, Delimited format) {
     return out;
 }
 
-std::vector<SheetRow> ReadDelimited(std::string_view text, Delimited format, std::vector<std::string>& errors) {
-    const std::vector<TextRecord> records = RecordSplitter(text, RulesFor(format)).Split();
-    if (records.empty()) throw Failure{"the input is empty: a header line naming the columns comes first"};
-    const TextRecord& header = records.front();
-    CheckHeader(header);
+std::vector<SheetRow> ReadDelimited(SheetInput& input, Delimited format, UnendedLastLine unended,
+                                    std::vector<std::string>& errors) {
+    RecordReader reader(input, RulesFor(format), unended);
+    const std::optional<TextRecord> header = reader.Next("the header line");
+    if (!header) throw Failure{"the input is empty: a header line naming the columns comes first"};
+    CheckHeader(*header);
 
     std::vector<SheetRow> rows;
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        const TextRecord& record = records[i];
-        const int rowNumber = static_cast<int>(i);
-        if (record.fields.size() != header.fields.size()) {
-            errors.push_back("row " + std::to_string(rowNumber) + " (line " + std::to_string(record.line) +
-                             "): " + std::to_string(record.fields.size()) + " fields, but the header names " +
-                             std::to_string(header.fields.size()));
+    for (int rowNumber = 1;; ++rowNumber) {
+        if (rowNumber > kDayTableDays) {
+            // Nothing past the table is read, however long the input.
+            if (reader.MoreRecords()) errors.push_back(TooManyRowsError());
+            break;
+        }
+        const std::optional<TextRecord> record = reader.Next("row " + std::to_string(rowNumber));
+        if (!record) break;
+        if (record->fields.size() != header->fields.size()) {
+            errors.push_back("row " + std::to_string(rowNumber) + " (line " + std::to_string(record->line) +
+                             "): " + std::to_string(record->fields.size()) + " fields, but the header names " +
+                             std::to_string(header->fields.size()));
             rows.push_back({rowNumber, {}});  // keeps the later rows at their numbers
             continue;
         }
         SheetRow row{rowNumber, {}};
-        for (std::size_t f = 0; f < record.fields.size(); ++f) {
-            const std::string& value = record.fields[f];
-            row.cells.push_back({header.fields[f], Cell{value.empty() ? CellKind::Empty : CellKind::Untyped, value}});
+        for (std::size_t f = 0; f < record->fields.size(); ++f) {
+            const std::string& value = record->fields[f];
+            row.cells.push_back({header->fields[f], Cell{value.empty() ? CellKind::Empty : CellKind::Untyped, value}});
         }
         rows.push_back(std::move(row));
     }

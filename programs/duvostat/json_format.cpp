@@ -28,13 +28,17 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Bounds that no sheet of a DUVO.DAT comes near (its longest text is a date
+// of 8 glyphs, 24 bytes of UTF-8), so that one runaway value cannot take all
+// the memory.
+constexpr std::size_t kLongestString_bytes = 4096;
+constexpr std::size_t kLongestNumber_bytes = 64;
 
 class JsonReader {
 public:
-    explicit JsonReader(std::string_view text) : text_(text) {}
+    explicit JsonReader(SheetInput& input) : input_(input) {}
 
-    std::vector<SheetRow> ReadRows() {
+    std::vector<SheetRow> ReadRows(std::vector<std::string>& errors) {
         std::vector<SheetRow> rows;
         SkipSpace();
         Expect('[', "the input must be a JSON array of objects, one for each day");
@@ -42,37 +46,49 @@ public:
         if (!Take(']')) {
             do {
                 SkipSpace();
+                if (rows.size() == static_cast<std::size_t>(kDayTableDays)) {
+                    // Nothing past the table is read, however long the input.
+                    errors.push_back(TooManyRowsError());
+                    return rows;
+                }
                 rows.push_back(ReadObject(static_cast<int>(rows.size()) + 1));
                 SkipSpace();
             } while (Take(','));
             Expect(']', "expected ',' or ']' after an object");
         }
         SkipSpace();
-        if (!AtEnd()) Fail("unexpected text after the array");
+        if (!input_.AtEnd()) Fail("unexpected text after the array");
         return rows;
     }
 
 private:
     [[noreturn]] void Fail(const std::string& problem) const {
-        const std::string_view before = text_.substr(0, std::min(position_, text_.size()));
-        const auto line = 1 + std::count(before.begin(), before.end(), '\n');
-        const std::size_t lineStart = before.find_last_of('\n');
-        const std::size_t column = position_ - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-        throw Failure{"line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + problem};
+        throw Failure{"line " + std::to_string(input_.Line()) + ", column " + std::to_string(input_.Column()) + ": " +
+                      problem};
     }
 
-    bool AtEnd() const { return position_ >= text_.size(); }
-    char Peek() const { return AtEnd() ? '\0' : text_[position_]; }
-    bool Take(char c) {
-        if (Peek() != c || AtEnd()) return false;
-        ++position_;
+    int Peek(std::size_t ahead = 0) { return input_.Peek(ahead); }
+    bool Take(char c) { return input_.Take(c); }
+    char TakeByte() {
+        const char c = static_cast<char>(input_.Peek());
+        input_.Skip();
+        return c;
+    }
+    bool PeekDigit() {
+        const int c = Peek();
+        return c >= '0' && c <= '9';
+    }
+    bool NextIs(std::string_view word) {
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (Peek(i) != static_cast<unsigned char>(word[i])) return false;
+        }
         return true;
     }
     void Expect(char c, const std::string& problem) {
         if (!Take(c)) Fail(problem);
     }
     void SkipSpace() {
-        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r') ++position_;
+        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r') input_.Skip();
     }
 
     SheetRow ReadObject(int rowNumber) {
@@ -83,6 +99,11 @@ private:
         do {
             SkipSpace();
             if (Peek() != '"') Fail("row " + std::to_string(rowNumber) + ": expected a key in quotes");
+            // Keys cannot repeat, so one past the columns is a key no sheet has.
+            if (row.cells.size() == SheetColumns().size()) {
+                Fail("row " + std::to_string(rowNumber) + ": more keys than the " +
+                     std::to_string(SheetColumns().size()) + " columns");
+            }
             std::string key = ReadString();
             const bool repeated = std::any_of(row.cells.begin(), row.cells.end(),
                                               [&key](const NamedCell& c) { return c.column == key; });
@@ -100,61 +121,72 @@ private:
 
     Cell ReadValue(int rowNumber, const std::string& key) {
         if (Peek() == '"') return {CellKind::Text, ReadString()};
-        if (Peek() == '-' || IsDigit(Peek())) return {CellKind::Number, ReadNumber()};
-        if (text_.substr(position_).starts_with("null")) {
-            position_ += 4;
+        if (Peek() == '-' || PeekDigit()) return {CellKind::Number, ReadNumber()};
+        if (NextIs("null")) {
+            for (int i = 0; i < 4; ++i) input_.Skip();
             return {};
         }
         Fail("row " + std::to_string(rowNumber) + ", field " + key + ": expected a number, a string or null");
     }
 
+    void TakeDigits(std::string& number) {
+        while (PeekDigit()) {
+            if (number.size() == kLongestNumber_bytes) {
+                Fail("a number longer than " + std::to_string(kLongestNumber_bytes) + " characters");
+            }
+            number += TakeByte();
+        }
+    }
+
     std::string ReadNumber() {
-        const std::size_t start = position_;
-        Take('-');
-        if (!Take('0')) {
-            if (!IsDigit(Peek())) Fail("a number needs digits");
-            while (IsDigit(Peek())) ++position_;
+        std::string number;
+        if (Take('-')) number += '-';
+        if (Take('0')) {
+            number += '0';
+        } else {
+            if (!PeekDigit()) Fail("a number needs digits");
+            TakeDigits(number);
         }
         if (Take('.')) {
-            if (!IsDigit(Peek())) Fail("a number needs digits after its point");
-            while (IsDigit(Peek())) ++position_;
+            number += '.';
+            if (!PeekDigit()) Fail("a number needs digits after its point");
+            TakeDigits(number);
         }
-        if (Take('e') || Take('E')) {
-            if (!Take('+')) Take('-');
-            if (!IsDigit(Peek())) Fail("a number needs digits in its exponent");
-            while (IsDigit(Peek())) ++position_;
+        if (Peek() == 'e' || Peek() == 'E') {
+            number += TakeByte();
+            if (Peek() == '+' || Peek() == '-') number += TakeByte();
+            if (!PeekDigit()) Fail("a number needs digits in its exponent");
+            TakeDigits(number);
         }
-        return std::string(text_.substr(start, position_ - start));
+        return number;
     }
 
     unsigned ReadHexQuad() {
+        char digits[4];
+        for (std::size_t i = 0; i < 4; ++i) digits[i] = Peek(i) == SheetInput::kEnd ? 'x' : static_cast<char>(Peek(i));
         unsigned value = 0;
-        const char* start = text_.data() + position_;
-        if (position_ + 4 > text_.size() || std::from_chars(start, start + 4, value, 16).ptr != start + 4) {
-            Fail("\\u needs four hex digits");
-        }
-        position_ += 4;
+        if (std::from_chars(digits, digits + 4, value, 16).ptr != digits + 4) Fail("\\u needs four hex digits");
+        for (int i = 0; i < 4; ++i) input_.Skip();
         return value;
     }
 
     std::string ReadString() {
-        ++position_;  // the opening quote
+        input_.Skip();  // the opening quote
         std::string out;
         for (;;) {
-            if (AtEnd()) Fail("a string is not closed");
-            const char c = text_[position_++];
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) {
-                --position_;
-                Fail("a control character inside a string must be escaped");
+            if (input_.AtEnd()) Fail("a string is not closed");
+            if (out.size() > kLongestString_bytes) {
+                Fail("a string longer than " + std::to_string(kLongestString_bytes) + " bytes");
             }
+            const int c = Peek();
+            if (c < 0x20) Fail("a control character inside a string must be escaped");
+            input_.Skip();
+            if (c == '"') return out;
             if (c != '\\') {
-                out += c;
+                out += static_cast<char>(c);
                 continue;
             }
-            const char escaped = Peek();
-            ++position_;
-            switch (escaped) {
+            switch (Peek()) {
                 case '"': out += '"'; break;
                 case '\\': out += '\\'; break;
                 case '/': out += '/'; break;
@@ -163,9 +195,13 @@ private:
                 case 'n': out += '\n'; break;
                 case 'r': out += '\r'; break;
                 case 't': out += '\t'; break;
-                case 'u': AppendUtf8(out, ReadEscapedCodePoint()); break;
-                default: --position_; Fail("unknown escape in a string");
+                case 'u':
+                    input_.Skip();
+                    AppendUtf8(out, ReadEscapedCodePoint());
+                    continue;
+                default: Fail("unknown escape in a string");
             }
+            input_.Skip();
         }
     }
 
@@ -174,24 +210,24 @@ private:
         const unsigned first = ReadHexQuad();
         if (first >= 0xDC00 && first <= 0xDFFF) Fail("a lone low surrogate");
         if (first < 0xD800 || first > 0xDBFF) return first;
-        if (!text_.substr(position_).starts_with("\\u")) Fail("a high surrogate must be followed by a low one");
-        position_ += 2;
+        if (!NextIs("\\u")) Fail("a high surrogate must be followed by a low one");
+        input_.Skip();
+        input_.Skip();
         const unsigned second = ReadHexQuad();
         if (second < 0xDC00 || second > 0xDFFF) Fail("a high surrogate must be followed by a low one");
         return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
     }
 
-    std::string_view text_;
-    std::size_t position_ = 0;
+    SheetInput& input_;
 };
 
 }  // namespace
 
-std::string WriteJson(const DayTable& table) {
+std::string WriteJson(std::span<const DayRecord> records) {
     const auto& columns = SheetColumns();
     std::string out = "[\n";
-    for (std::size_t day = 0; day < table.records.size(); ++day) {
-        const std::vector<Cell> cells = RowFromRecord(table.records[day]);
+    for (std::size_t day = 0; day < records.size(); ++day) {
+        const std::vector<Cell> cells = RowFromRecord(records[day]);
         out += "  {";
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i > 0) out += ", ";
@@ -203,11 +239,13 @@ std::string WriteJson(const DayTable& table) {
                 case CellKind::Untyped: out += JsonString(cells[i].text); break;
             }
         }
-        out += day + 1 < table.records.size() ? "},\n" : "}\n";
+        out += day + 1 < records.size() ? "},\n" : "}\n";
     }
     return out + "]\n";
 }
 
-std::vector<SheetRow> ReadJson(std::string_view text) { return JsonReader(text).ReadRows(); }
+std::vector<SheetRow> ReadJson(SheetInput& input, std::vector<std::string>& errors) {
+    return JsonReader(input).ReadRows(errors);
+}
 
 }  // namespace duvo::stat

@@ -11,19 +11,22 @@
 // Numbers are JSON numbers, texts are strings, and an empty cell is null.
 // On reading, keys may come in any order and may be left out.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/day_record.h"
 #include "programs/duvostat/day_sheet.h"
+#include "programs/duvostat/sheet_input.h"
 
 namespace duvo::stat {
 
-std::string WriteJson(const DayTable& table);
+std::string WriteJson(std::span<const DayRecord> records);
 
-// The rows of a JSON text. Text that is not JSON, or JSON of another shape,
-// is thrown as a Failure naming the line and column.
-std::vector<SheetRow> ReadJson(std::string_view text);
+// The rows of a JSON text, up to the table's 25; an object after them is an
+// error, and nothing after it is read. Text that is not JSON, or JSON of
+// another shape, is thrown as a Failure naming the line and column.
+std::vector<SheetRow> ReadJson(SheetInput& input, std::vector<std::string>& errors);
 
 }  // namespace duvo::stat

@@ -40,12 +40,15 @@ constexpr Command kCommands[] = {
 
 int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
     const std::string context = commandName.empty() ? "" : std::string(commandName) + ": ";
-    duvo::stat::WriteMessage(failure.message, context);
-    if (failure.suggestHelp) {
-        const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
-        duvo::stat::WriteMessage("Run \"duvostat " + helpCommand + "--help\" for help.");
+    if (!failure.suggestHelp) {
+        duvo::stat::WriteMessage(failure.message, context);
+        return duvo::stat::kFailureExitCode;
     }
-    return duvo::stat::kFailureExitCode;
+    // A usage error is one line, as scripts and shells expect, with its own
+    // exit code so that a caller can tell it from a file that failed.
+    const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
+    duvo::stat::WriteMessage(failure.message + "; run \"duvostat " + helpCommand + "--help\" for help", context);
+    return duvo::stat::kUsageExitCode;
 }
 
 int Run(const std::vector<std::string_view>& arguments) {
@@ -73,6 +76,7 @@ int Run(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    duvo::stat::GuardStandardStreams();
     try {
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const duvo::stat::Failure& failure) {

@@ -12,10 +12,6 @@ need_tmux
 programs=(duvoread duvoread-headless duvostat)
 [ -x "$build_dir/duvoread-window" ] && programs+=(duvoread-window)
 
-# duvostat's usage errors still end with its general failure code; its own
-# command line is being brought in line. Listed here so the table shows it.
-known_gaps=" duvostat--bogus duvostat-q "
-
 # Runs a program in an empty folder (so a viewer that started anyway would
 # report a missing DuvoRead.Cfg on standard output), with no display and
 # nothing on standard input, and sets rc, out and err.
@@ -48,15 +44,10 @@ for name in "${programs[@]}"; do
 
     for bad in --bogus -q; do
         run "$name" "$bad"
-        if [[ "$known_gaps" == *" $name$bad "* ]] && [ "$rc" -ne 64 ]; then
-            echo "KNOWN: $name $bad ends with exit code $rc, not 64"
-            rc=64
-        fi
         [ "$rc" -eq 64 ] || fail "$name $bad: exit code $rc, expected 64"
         [ -z "$out" ] || fail "$name $bad: standard output: $out"
-        # duvostat adds a line that points at its --help.
         lines=$(wc -l < "$work/err")
-        [ "$lines" -eq 1 ] || { [ "$name" = duvostat ] && [ "$lines" -ge 1 ]; } ||
+        [ "$lines" -eq 1 ] ||
             fail "$name $bad: expected one line on standard error, got: $err"
     done
 done

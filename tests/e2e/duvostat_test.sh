@@ -22,7 +22,8 @@ for file in "${expected[@]}"; do [ -e "$prefix/$file" ] || fail "$file is not in
 # Each page formats without a warning and has a NAME line that man -k finds.
 for page in "$prefix"/share/man/man1/*.1; do
   if command -v groff > /dev/null; then
-    warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1)
+    # UTF-8, and ASCII as man formats it in the C locale.
+    warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1; LANG=C groff -t -man -Tascii -ww -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
   fi
   if command -v lexgrog > /dev/null; then

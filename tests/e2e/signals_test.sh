@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The signals that end the viewer, in a real terminal (tmux): SIGHUP (the SSH
-# link dropped), SIGTERM and SIGQUIT, each in every state the program waits
-# in: the title screen, the line editor with text typed, the record screen
+# link dropped), SIGTERM, SIGQUIT and SIGUSR1 (one of those whose default
+# action ends a program that gives it no meaning), each in every state the
+# program waits in: the title screen, the line editor with text typed, the record screen
 # and the chart. Each must give the terminal back (the `stty -g` modes as
 # they were before the run, colours reset) and still end the program by that
 # signal, so the shell sees what ended it. Ctrl-Z, which arrives as a byte in
@@ -84,7 +85,7 @@ default_colours_after() {  # prefix
     [ "$foreground" = default ] && [ "$background" = default ]
 }
 
-for signal in HUP TERM QUIT; do
+for signal in HUP TERM QUIT USR1; do
     signal_number=$(kill -l "$signal")
     for state in title record chart line_editor; do
         what="SIG$signal on the $state"
@@ -147,5 +148,17 @@ if enter_record; then
     [ "$(cat "$board/after")" = "$(cat "$board/before")" ] ||
         fail "stop, continue, X: terminal modes $(cat "$board/after"), expected $(cat "$board/before")"
 fi
+
+# Stream mode whose output's reader goes away while SIGPIPE is ignored
+# (`trap '' PIPE` in the parent): the failed write ends the program with
+# exit code 74 instead of reading keys for ever.
+(
+    cd "$board"
+    trap '' PIPE
+    set +o pipefail
+    yes 2> /dev/null | timeout 10 "$program" | head -c1 > /dev/null
+    echo "${PIPESTATUS[1]}" > pipe_rc
+)
+[ "$(cat "$board/pipe_rc")" = 74 ] || fail "SIGPIPE ignored, reader gone: exit status $(cat "$board/pipe_rc"), expected 74"
 
 finish "signals e2e"

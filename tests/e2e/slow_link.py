@@ -2,7 +2,7 @@
 """Runs a program behind a distant link: everything the terminal sends to it
 (keys, and the terminal's answers to its queries) arrives DELAY_MS late,
 while its output goes straight through. The program gets a pseudo-terminal
-of the terminal's size, pixels included.
+of the terminal's size, pixels included, and its resizes.
 
 Usage: slow_link.py DELAY_MS PROGRAM [ARGUMENTS...]
 """
@@ -10,6 +10,7 @@ import fcntl
 import os
 import pty
 import select
+import signal
 import sys
 import termios
 import time
@@ -23,6 +24,15 @@ if pid == 0:
     fcntl.ioctl(0, termios.TIOCSWINSZ, size)
     os.execvp(command[0], command)
 fcntl.ioctl(master, termios.TIOCSWINSZ, size)
+
+
+def pass_size_on(*_):
+    # The terminal's size as it is now (it may settle after the start).
+    fcntl.ioctl(master, termios.TIOCSWINSZ, fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))
+
+
+signal.signal(signal.SIGWINCH, pass_size_on)
+pass_size_on()
 saved = termios.tcgetattr(0)
 tty.setraw(0)
 pending = []  # (when it arrives, bytes)
