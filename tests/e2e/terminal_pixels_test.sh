@@ -226,6 +226,8 @@ LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty kitty kitty --config
 # waited for: the picture still comes, over the mosaic shown meanwhile.
 slow_link="$(cd "$(dirname "$0")" && pwd)/slow_link.py"
 link_delay_ms=800 run_terminal xterm-800ms XTerm xterm -ti vt340 -fn 8x16 -geometry 80x26+0+0
+link_delay_ms=800 LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty-800ms kitty kitty --config NONE \
+    -o initial_window_width=80c -o initial_window_height=25c
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
