@@ -9,6 +9,7 @@
 #include <array>
 #include <clocale>
 #include <stdexcept>
+#include <string>
 
 #include "platform/pc_palette.h"
 
@@ -20,7 +21,7 @@ short PairOf(int foreground, int background) { return static_cast<short>(1 + for
 
 }  // namespace
 
-CursesPainter::CursesPainter() {
+CursesPainter::CursesPainter(bool directColour) {
     // ncurses sends the glyphs as UTF-8 only in a UTF-8 locale.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     outputFd_ = memfd_create("curses-output", 0);
@@ -30,18 +31,23 @@ CursesPainter::CursesPainter() {
     // With no terminal to ask, ncurses takes the size from the environment.
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
-    screen_ = newterm("xterm-256color", output_, input_);
+    const char* terminal = directColour ? "xterm-direct2" : "xterm-256color";
+    screen_ = newterm(terminal, output_, input_);
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    if (!screen_) throw std::runtime_error("curses painter: no xterm-256color terminal description");
+    if (!screen_) throw std::runtime_error(std::string("curses painter: no terminal description ") + terminal);
     start_color();
     // Without this ncurses takes the terminal's own colours for light grey on
     // black and would leave such cells to them; we never do.
     use_default_colors();
+    // xterm-direct2's colour numbers are the RGB values themselves.
+    const auto colourOf = [&](int pc) {
+        const Rgb& rgb = kPcPalette[static_cast<std::size_t>(pc)];
+        return directColour ? (rgb.red << 16) | (rgb.green << 8) | rgb.blue : static_cast<int>(kPcToAnsi[pc]);
+    };
     for (int foreground = 0; foreground < 16; ++foreground)
         for (int background = 0; background < 16; ++background)
-            init_pair(PairOf(foreground, background), static_cast<short>(kPcToAnsi[foreground]),
-                      static_cast<short>(kPcToAnsi[background]));
+            init_extended_pair(PairOf(foreground, background), colourOf(foreground), colourOf(background));
     noecho();
     TakeOutput();
 }

@@ -4,8 +4,9 @@
 // colours, so our painter's bytes can be set beside a mature one's.
 //
 // It runs ncurses on a terminal description of xterm-256color (colours 0-15
-// are the same 30-37/90-97 and 40-47/100-107 SGRs we send) at 80x25, writing
-// into a memory file instead of a terminal. Every cell gets an explicit
+// are the same 30-37/90-97 and 40-47/100-107 SGRs we send), or for 24-bit
+// colour of xterm-direct2 (SGR 38:2:R:G:B) with the PC's exact values, at 80x25, writing into a
+// memory file instead of a terminal. Every cell gets an explicit
 // colour pair, light grey on black included, as ours does: nothing is left to
 // the terminal's default colours.
 //
@@ -22,7 +23,7 @@ namespace duvo::bench {
 
 class CursesPainter {
 public:
-    CursesPainter();
+    explicit CursesPainter(bool directColour = false);
     ~CursesPainter();
     CursesPainter(const CursesPainter&) = delete;
     CursesPainter& operator=(const CursesPainter&) = delete;

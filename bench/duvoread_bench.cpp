@@ -17,6 +17,7 @@
 #include "bench/draw_cost_rows.h"
 #include "bench/graphics_rows.h"
 #include "bench/link_rows.h"
+#include "bench/history_rows.h"
 #include "bench/peak_memory_rows.h"
 #include "bench/session_screens.h"
 #include "bench/start_time_rows.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
         Append(rows, StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), quick ? 3 : 21}));
         std::fprintf(stderr, "bench: peak memory\n");
         Append(rows, PeakMemoryRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name()}));
+        std::fprintf(stderr, "bench: history\n");
+        Append(rows, HistoryRows(kBuildDir, quick ? 3 : 11));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "duvoread-bench: %s\n", error.what());
         return 1;

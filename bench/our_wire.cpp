@@ -19,9 +19,13 @@ constexpr int kCellHeight_px = 16;
 // Never sent by the front end: a string no terminal shows (SOS).
 constexpr std::string_view kMark = "\x1bXduvoread-bench\x1b\\";
 
-TerminalEnvironment FixedEnvironment() {
+TerminalEnvironment FixedEnvironment(bool trueColour) {
     TerminalEnvironment environment;
     environment.term = "xterm-256color";
+    environment.localeCodeset = "UTF-8";
+    environment.backColourErase = true;
+    environment.repeat = true;
+    if (trueColour) environment.colorTerm = "truecolor";
     return environment;
 }
 
@@ -36,9 +40,9 @@ std::string AnswersOf(GraphicsMethod method) {
 
 }  // namespace
 
-OurWire::OurWire(GraphicsMethod terminalOffers)
+OurWire::OurWire(GraphicsMethod terminalOffers, bool trueColour)
     : pty_(kTextColumns, kTextRows, kTextColumns * kCellWidth_px, kTextRows * kCellHeight_px),
-      frontEnd_(pty_.terminal, pty_.terminal, FixedEnvironment()) {
+      frontEnd_(pty_.terminal, pty_.terminal, FixedEnvironment(trueColour)) {
     // Raw already, so the answers typed ahead are neither echoed nor held
     // for a line end.
     termios modes{};

@@ -7,8 +7,9 @@
 //   Mosaic: a terminal with neither kitty graphics nor sixel (DA1 only);
 //   Kitty:  one that answers the kitty query OK;
 //   Sixel:  one whose DA1 lists sixel.
-// The environment is fixed (TERM=xterm-256color, no multiplexer), so the
-// counts do not depend on the terminal the bench itself runs in.
+// The environment is fixed (TERM=xterm-256color with its terminfo's bce and
+// rep, a UTF-8 locale, no multiplexer; COLORTERM=truecolor when asked), so
+// the counts do not depend on the terminal the bench itself runs in.
 
 #include <atomic>
 #include <mutex>
@@ -24,7 +25,7 @@ namespace duvo::bench {
 
 class OurWire {
 public:
-    explicit OurWire(GraphicsMethod terminalOffers = GraphicsMethod::Mosaic);
+    explicit OurWire(GraphicsMethod terminalOffers = GraphicsMethod::Mosaic, bool trueColour = false);
     ~OurWire();
     OurWire(const OurWire&) = delete;
     OurWire& operator=(const OurWire&) = delete;

@@ -65,13 +65,14 @@ std::optional<double> BareOnPipe(const StartTimeSetup& setup) {
     return arrived ? std::optional<double>(elapsed_ms) : std::nullopt;
 }
 
-// A run of duvoread-headless until its first frame file is closed.
+// A run of duvoread-headless until its first frame file is in place: written
+// whole under a name of its own, then renamed to its frame name.
 std::optional<double> HeadlessFirstFrame(const StartTimeSetup& setup) {
     char folderTemplate[] = "/tmp/duvoread-bench-frames-XXXXXX";
     if (!mkdtemp(folderTemplate)) return std::nullopt;
     const fs::path folder = folderTemplate;
     const int notify = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(notify, folder.c_str(), IN_CLOSE_WRITE);
+    inotify_add_watch(notify, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
     Pipe keys;  // held open and empty: the program waits on the title screen
     const Clock::time_point start = Clock::now();
     ChildLaunch launch;

@@ -78,20 +78,21 @@ std::string ChafaPicture(const PcDisplay& display, GraphicsMethod method) {
                       method == GraphicsMethod::Kitty ? ChafaProtocol::Kitty : ChafaProtocol::Sixel);
 }
 
-Painted PlayAll(const std::vector<const PcDisplay*>& displays, GraphicsMethod method = GraphicsMethod::Mosaic) {
+Painted PlayAll(const std::vector<const PcDisplay*>& displays, GraphicsMethod method = GraphicsMethod::Mosaic,
+                bool trueColour = false) {
     Painted painted;
     {
-        OurWire wire(method);
+        OurWire wire(method, trueColour);
         painted.ours = Play(displays, [&](const PcDisplay& display) { return wire.Present(display); });
     }
     {
-        CursesPainter curses;
+        CursesPainter curses(trueColour);
         painted.anchor = Play(displays, [&](const PcDisplay& display) {
             const Picture picture = PictureOf(display);
             return curses.Paint(picture.cells, picture.cursorColumn, picture.cursorRow) + ChafaPicture(display, method);
         });
     }
-    FloorPainter floor;
+    FloorPainter floor(trueColour ? ColourMode::TrueColour : ColourMode::Ansi16);
     painted.floor = Play(displays, [&](const PcDisplay& display) {
         const Picture picture = PictureOf(display);
         return floor.Paint(picture.cells, picture.cursorColumn, picture.cursorRow);
@@ -109,8 +110,8 @@ enum class Goal {
     TextAfterImageAtMostAnchor,
 };
 
-// Near the floor: within a quarter above it.
-constexpr double kFloorAllowance = 1.25;
+// Near the floor: within 5 % of it.
+constexpr double kFloorAllowance = 1.05;
 
 std::string CountText(const Step& step, const char* who, const std::string& measure) {
     if (step.difference.empty()) return FormatBytes(static_cast<double>(step.bytes));
@@ -138,7 +139,7 @@ TableRow RowOf(const std::string& measure, const Painted& painted, std::size_t i
             holds = holds && ours.bytes <= anchor.bytes;
             break;
         case Goal::AtMostAnchorAndNearFloor:
-            row.goal = "<= anchor, <= 1.25x floor";
+            row.goal = "<= anchor, <= 1.05x floor";
             holds = holds && ours.bytes <= anchor.bytes &&
                     static_cast<double>(ours.bytes) <= kFloorAllowance * static_cast<double>(floor.bytes);
             break;
@@ -170,14 +171,18 @@ std::vector<TableRow> TerminalWireRows(const SessionScreens& session) {
     const Painted firstPaint = PlayAll({&session.firstDay});
     const Painted run = PlayAll({&session.title, &session.firstDay, &session.secondDay, &session.chart,
                                  &session.secondDayAgain, &session.secondDayAgain});
+    const Painted firstPaint24 = PlayAll({&session.firstDay}, GraphicsMethod::Mosaic, true);
+    const Painted run24 = PlayAll({&session.title, &session.firstDay, &session.secondDay}, GraphicsMethod::Mosaic, true);
     std::vector<TableRow> rows{
-        RowOf("Terminal: first paint, record screen", firstPaint, 0, Goal::AtMostAnchor),
-        RowOf("Terminal: first paint, title (mosaic)", run, 0, Goal::AtMostAnchor),
-        RowOf("Terminal: Enter, title -> day 1 (mosaic)", run, 1, Goal::AtMostAnchor),
+        RowOf("Terminal: first paint, record screen", firstPaint, 0, Goal::AtMostAnchorAndNearFloor),
+        RowOf("Terminal: first paint, title (mosaic)", run, 0, Goal::AtMostAnchorAndNearFloor),
+        RowOf("Terminal: Enter, title -> day 1 (mosaic)", run, 1, Goal::AtMostAnchorAndNearFloor),
         RowOf("Terminal: day step 1 -> 2", run, 2, Goal::AtMostAnchorAndNearFloor),
-        RowOf("Terminal: G -> chart (mosaic)", run, 3, Goal::AtMostAnchor),
-        RowOf("Terminal: Enter, chart -> day 2 (mosaic)", run, 4, Goal::AtMostAnchor),
+        RowOf("Terminal: G -> chart (mosaic)", run, 3, Goal::AtMostAnchorAndNearFloor),
+        RowOf("Terminal: Enter, chart -> day 2 (mosaic)", run, 4, Goal::AtMostAnchorAndNearFloor),
         RowOf("Terminal: nothing changed", run, 5, Goal::Nothing),
+        RowOf("Terminal: first paint, record screen (24-bit)", firstPaint24, 0, Goal::AtMostAnchorAndNearFloor),
+        RowOf("Terminal: day step 1 -> 2 (24-bit)", run24, 2, Goal::AtMostAnchorAndNearFloor),
     };
     const std::pair<GraphicsMethod, const char*> pixelMethods[] = {{GraphicsMethod::Kitty, "kitty"},
                                                                   {GraphicsMethod::Sixel, "sixel"}};

@@ -1,26 +1,25 @@
 #include "bench/wire_floor.h"
 
 #include "platform/cp437.h"
-#include "platform/pc_palette.h"
 
 namespace duvo::bench {
 namespace {
 
-// SGR colour numbers: 30-37 and 90-97 for the foreground, 40-47 and 100-107
-// for the background.
-int SgrColour(int pcColour, int base) {
-    const int ansi = kPcToAnsi[static_cast<std::size_t>(pcColour)];
-    return ansi < 8 ? base + ansi : base + 60 + ansi - 8;
-}
-
-// A CSI parameter; 1 is the default and goes without saying.
-std::string Parameter(int value) { return value == 1 ? std::string() : std::to_string(value); }
-
-std::string CursorPosition(int column, int row) {
-    return "\x1b[" + Parameter(row + 1) + (column == 0 ? "" : ";" + Parameter(column + 1)) + "H";
-}
-
 bool IsBlank(char32_t glyph) { return glyph == U' '; }
+
+std::string Sequence(int count, char final) {
+    return "\x1b[" + (count == 1 ? std::string() : std::to_string(count)) + final;
+}
+
+void Shortest(std::string& best, const std::string& candidate) {
+    if (candidate.size() < best.size()) best = candidate;
+}
+
+std::size_t Utf8Length(char32_t glyph) {
+    std::string bytes;
+    AppendUtf8(bytes, glyph);
+    return bytes.size();
+}
 
 }  // namespace
 
@@ -30,50 +29,120 @@ bool CellChanged(const TerminalCell& before, const TerminalCell& after) {
 }
 
 std::string FloorPainter::Paint(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
+    if (!painted_) return PaintFrom(cells, cursorColumn, cursorRow);
+    // A clear and a paint of the whole picture may be shorter than the
+    // changes, when most cells changed.
+    FloorPainter cleared = *this;
+    cleared.painted_.reset();
+    std::string clearing = cleared.PaintFrom(cells, cursorColumn, cursorRow);
+    std::string changing = PaintFrom(cells, cursorColumn, cursorRow);
+    if (clearing.size() < changing.size()) {
+        *this = cleared;
+        return clearing;
+    }
+    return changing;
+}
+
+std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
     std::string out;
     if (!painted_) {
+        AppendResetToBlack(out, colours_);
         out += "\x1b[2J";
-        column_ = row_ = foreground_ = background_ = -1;
+        painted_.emplace();
+        painted_->fill(TerminalCell{U' ', 7, 0});
+        column_ = row_ = foreground_ = -1;
+        background_ = 0;
     }
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
+            const auto changed = [&](int c) { return CellChanged(CellAt(*painted_, c, row), CellAt(cells, c, row)); };
+            if (!changed(column)) continue;
             const TerminalCell& cell = CellAt(cells, column, row);
-            if (painted_ && !CellChanged(CellAt(*painted_, column, row), cell)) continue;
-            MoveTo(out, column, row);
+            out += Move(cells, column, row);
+            column_ = column;
+            row_ = row;
+            // The run of this same cell (a blank: of this background), up to
+            // its last changed cell.
+            int end = column + 1;
+            for (int c = column + 1; c < kTextColumns; ++c) {
+                const TerminalCell& next = CellAt(cells, c, row);
+                if (IsBlank(cell.glyph) ? !(IsBlank(next.glyph) && next.background == cell.background) : !(next == cell))
+                    break;
+                if (changed(c)) end = c + 1;
+            }
+            const int count = end - column;
+            if (IsBlank(cell.glyph)) {
+                // ECH leaves the cursor, so unless the row ends there the next
+                // move must cover the run.
+                const std::size_t erase = Sequence(count, 'X').size() + (end < kTextColumns ? Sequence(count, 'C').size() : 0);
+                if (erase < static_cast<std::size_t>(count)) {
+                    if (cell.background != background_) {
+                        AppendPcColours(out, -1, cell.background, colours_, background_);
+                        background_ = cell.background;
+                    }
+                    out += Sequence(count, 'X');
+                    column = end - 1;
+                    continue;
+                }
+            }
             SetPen(out, cell);
             AppendUtf8(out, cell.glyph);
+            int written = 1;
+            const std::string repeat = Sequence(count - 1, 'b');
+            if (count > 1 && repeat.size() < static_cast<std::size_t>(count - 1) * Utf8Length(cell.glyph)) {
+                out += repeat;
+                written = count;
+            }
+            column += written - 1;
             // After the last column a terminal may be waiting to wrap.
             column_ = column + 1 < kTextColumns ? column + 1 : -1;
         }
     }
     painted_ = cells;
-    MoveTo(out, cursorColumn, cursorRow);
+    out += Move(cells, cursorColumn, cursorRow);
+    column_ = cursorColumn;
+    row_ = cursorRow;
     return out;
 }
 
-void FloorPainter::MoveTo(std::string& out, int column, int row) {
-    if (column_ == column && row_ == row) return;
-    std::string move = CursorPosition(column, row);
-    if (row_ == row && column_ >= 0 && column_ < column) {
-        const std::string forward = "\x1b[" + Parameter(column - column_) + "C";
-        if (forward.size() < move.size()) move = forward;
+std::string FloorPainter::Along(const TerminalGrid& cells, int row, int from, int to) const {
+    if (from == to) return {};
+    if (to < from) {
+        std::string best = Sequence(from - to, 'D');
+        Shortest(best, std::string(static_cast<std::size_t>(from - to), '\b'));
+        return best;
     }
-    out += move;
-    column_ = column;
-    row_ = row;
+    std::string best = Sequence(to - from, 'C');
+    std::string rewrite;
+    for (int c = from; c < to; ++c) {
+        const TerminalCell& between = CellAt(cells, c, row);
+        if (between.background != background_ || (!IsBlank(between.glyph) && between.foreground != foreground_))
+            return best;
+        AppendUtf8(rewrite, between.glyph);
+    }
+    Shortest(best, rewrite);
+    return best;
+}
+
+std::string FloorPainter::Move(const TerminalGrid& cells, int column, int row) const {
+    if (column_ == column && row_ == row) return {};
+    std::string best;
+    AppendCursorPosition(best, column, row);
+    if (row_ < 0) return best;
+    const std::string vertical = row < row_ ? Sequence(row_ - row, 'A') : row > row_ ? Sequence(row - row_, 'B') : "";
+    if (column_ >= 0) Shortest(best, vertical + Along(cells, row, column_, column));
+    // LF only after CR, so the tty's newline mapping cannot matter.
+    const std::string down = row > row_ ? std::string(static_cast<std::size_t>(row - row_), '\n') : vertical;
+    Shortest(best, "\r" + down + Along(cells, row, 0, column));
+    return best;
 }
 
 void FloorPainter::SetPen(std::string& out, const TerminalCell& cell) {
-    const bool foreground = !IsBlank(cell.glyph) && cell.foreground != foreground_;
-    const bool background = cell.background != background_;
-    if (!foreground && !background) return;
-    out += "\x1b[";
-    if (foreground) out += std::to_string(SgrColour(cell.foreground, 30));
-    if (foreground && background) out += ';';
-    if (background) out += std::to_string(SgrColour(cell.background, 40));
-    out += 'm';
-    if (foreground) foreground_ = cell.foreground;
-    if (background) background_ = cell.background;
+    const int foreground = !IsBlank(cell.glyph) && cell.foreground != foreground_ ? cell.foreground : -1;
+    const int background = cell.background != background_ ? cell.background : -1;
+    AppendPcColours(out, foreground, background, colours_, background_);
+    if (foreground >= 0) foreground_ = foreground;
+    if (background >= 0) background_ = background;
 }
 
 }  // namespace duvo::bench

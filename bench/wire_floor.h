@@ -3,35 +3,47 @@
 // The floor: the fewest bytes a terminal painter could send to turn one
 // picture into the next, counted the same way for every row of the table.
 //
-// For each run of changed cells on a row it sends one cursor move (none when
-// the cursor is already at the run's start), the SGR changes within the run
-// (only the colours that differ from the pen, and no foreground for a blank)
-// and the UTF-8 bytes of the run's characters; then one cursor move to the
-// picture's cursor if it is not already there. A cell has changed when its
+// The first picture starts with a clear in PC black (SGR 0 with a black
+// background, then ED, as a terminal with bce erases), so its black blanks
+// need nothing. Then, for each changed cell in reading order, it takes the
+// least of every way a terminal offers:
+//   - to get there: CUP; CUU/CUD then CUF/CUB; CR, then LF per row down (or
+//     CUU), then CUF; BS per column back; or the cells between written
+//     again where they need no change of pen;
+//   - to show it: the SGR changes (only the colours that differ from the
+//     pen, and no foreground for a blank) and the glyph's UTF-8; a run of
+//     blanks in one background erased with ECH; a run of the same cell
+//     repeated with REP;
+// then the least move to the picture's cursor; or, if shorter, a clear and
+// the whole picture painted that way. A cell has changed when its
 // glyph or background differs, or its foreground does under a visible glyph.
 //
 // The bytes are real: fed to a terminal after the previous picture, they
 // show the new one, so the count can be checked against a terminal emulator.
 // Like a real painter, the calculator remembers its pen and cursor between
-// pictures. The first picture begins with an erase of the whole screen, whose
-// cells then count as changed (they show the terminal's default colours,
-// which no PC colour is).
+// pictures.
 
 #include <optional>
 #include <string>
 
+#include "platform/terminal/ecma48.h"
 #include "platform/terminal/terminal_cells.h"
 
 namespace duvo::bench {
 
 class FloorPainter {
 public:
+    explicit FloorPainter(ColourMode colours = ColourMode::Ansi16) : colours_(colours) {}
+
     std::string Paint(const TerminalGrid& cells, int cursorColumn, int cursorRow);
 
 private:
-    void MoveTo(std::string& out, int column, int row);
+    std::string PaintFrom(const TerminalGrid& cells, int cursorColumn, int cursorRow);
+    std::string Move(const TerminalGrid& cells, int column, int row) const;
+    std::string Along(const TerminalGrid& cells, int row, int from, int to) const;
     void SetPen(std::string& out, const TerminalCell& cell);
 
+    ColourMode colours_;
     std::optional<TerminalGrid> painted_;
     int column_ = -1;  // -1: not known (nothing sent yet, or a wrap is pending)
     int row_ = -1;

@@ -53,21 +53,23 @@ std::vector<Frame> Stream() {
 }
 
 TEST(WirePainters, FloorAndAnchorShowEveryPictureOfAStream) {
-    test::VtermScreen floorScreen;
-    test::VtermScreen cursesScreen;
-    FloorPainter floor;
-    CursesPainter curses;
-    for (const Frame& frame : Stream()) {
-        floorScreen.Feed(floor.Paint(frame.cells, frame.cursorColumn, frame.cursorRow));
-        cursesScreen.Feed(curses.Paint(frame.cells, frame.cursorColumn, frame.cursorRow));
-        EXPECT_EQ(PictureDifference(floorScreen, frame.cells, frame.cursorColumn, frame.cursorRow), "")
-            << "floor, " << frame.name;
-        EXPECT_EQ(PictureDifference(cursesScreen, frame.cells, frame.cursorColumn, frame.cursorRow), "")
-            << "ncurses, " << frame.name;
+    for (const bool trueColour : {false, true}) {
+        test::VtermScreen floorScreen;
+        test::VtermScreen cursesScreen;
+        FloorPainter floor(trueColour ? ColourMode::TrueColour : ColourMode::Ansi16);
+        CursesPainter curses(trueColour);
+        for (const Frame& frame : Stream()) {
+            floorScreen.Feed(floor.Paint(frame.cells, frame.cursorColumn, frame.cursorRow));
+            cursesScreen.Feed(curses.Paint(frame.cells, frame.cursorColumn, frame.cursorRow));
+            EXPECT_EQ(PictureDifference(floorScreen, frame.cells, frame.cursorColumn, frame.cursorRow), "")
+                << "floor, " << frame.name << (trueColour ? ", 24-bit" : "");
+            EXPECT_EQ(PictureDifference(cursesScreen, frame.cells, frame.cursorColumn, frame.cursorRow), "")
+                << "ncurses, " << frame.name << (trueColour ? ", 24-bit" : "");
+        }
     }
 }
 
-TEST(WirePainters, FloorCountsOneMoveTheColoursAndTheGlyphsOfEachRun) {
+TEST(WirePainters, FloorCountsTheLeastMoveTheColoursAndTheGlyphsOfEachRun) {
     const TerminalGrid blank = BlankGrid();
     struct Case {
         const char* name;
@@ -83,12 +85,20 @@ TEST(WirePainters, FloorCountsOneMoveTheColoursAndTheGlyphsOfEachRun) {
     CellAt(blankForeground, 3, 3).foreground = 12;  // a blank looks the same in any foreground
     TerminalGrid lastColumn = blank;
     Write(lastColumn, 79, 2, U"Z");
+    TerminalGrid repeated = blank;
+    Write(repeated, 0, 23, U"\u2550\u2550\u2550\u2550\u2550\u2550");
+    TerminalGrid nextRow = blank;
+    Write(nextRow, 10, 4, U"A");
+    Write(nextRow, 0, 5, U"B");
+    Write(nextRow, 8, 5, U"C", 14, 0);
     const Case cases[] = {
         {"nothing changed", blank, ""},
         {"one cell", oneCell, "\x1b[5;11H\x1b[93;44mA\x1b[25H"},
         {"two runs on a row", twoRuns, "\x1b[5;11H\x1b[93;44mAB\x1b[8C\u2502\x1b[25H"},
         {"a blank's foreground", blankForeground, ""},
         {"the last column, then a move", lastColumn, "\x1b[3;80H\x1b[93;44mZ\x1b[25H"},
+        {"a run of one glyph: up one row, REP, then CR LF", repeated, "\x1b[A\x1b[93;44m\u2550\x1b[5b\r\n"},
+        {"the next row's start by CR LF", nextRow, "\x1b[5;11H\x1b[93;44mA\r\nB\x1b[7C\x1b[40mC\x1b[25H"},
     };
     for (const Case& c : cases) {
         FloorPainter floor;
@@ -101,7 +111,7 @@ TEST(WirePainters, FirstPaintsStartWithTheirClearAndUnchangedPicturesCostNothing
     const TerminalGrid blank = BlankGrid();
     FloorPainter floor;
     CursesPainter curses;
-    EXPECT_TRUE(floor.Paint(blank, 0, 0).starts_with("\x1b[2J"));
+    EXPECT_TRUE(floor.Paint(blank, 0, 0).starts_with("\x1b[0;40m\x1b[2J"));
     EXPECT_TRUE(curses.Paint(blank, 0, 0).starts_with("\x1b[H\x1b[2J"));
     EXPECT_EQ(floor.Paint(blank, 0, 0), "");
     EXPECT_EQ(curses.Paint(blank, 0, 0), "");

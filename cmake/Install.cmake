@@ -6,6 +6,7 @@
 #   share/man/man1/              a man page for each program installed
 #   share/applications/          the desktop entry for duvoread-window
 #   share/icons/hicolor/NxN/apps its icon, drawn at build time from the title
+#   share/systemd/user/          the daily collect into the history (service and timer)
 #
 # The demo board and the tests are not installed.
 include(GNUInstallDirs)
@@ -45,6 +46,19 @@ if(TARGET duvoread-window)
     message(STATUS "ImageMagick's convert not found: duvoread-window's desktop entry has no icon")
   endif()
 endif()
+
+# The daily collect into the history, as a systemd user service and timer
+# (share/systemd/user is where the user manager looks, under /usr/local as
+# under ~/.local). The service names the installed duvostat, whatever
+# prefix the install is given.
+install(FILES ${PROJECT_SOURCE_DIR}/share/duvoread-collect.timer DESTINATION ${CMAKE_INSTALL_DATADIR}/systemd/user)
+install(CODE "
+  set(DUVOSTAT \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/duvostat\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/share/duvoread-collect.service\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/duvoread-collect.service\" @ONLY)
+  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/duvoread-collect.service\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/systemd/user\")
+")
 
 # `cmake --build build --target uninstall`: every file the last install
 # listed, then the folders it made that are left empty. Nothing else.

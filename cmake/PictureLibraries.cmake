@@ -1,7 +1,7 @@
-# The libraries that make pictures: libpng and zlib (every program), chafa
-# with GLib and PCRE2 for the terminal's cell mosaic, and libsixel, which
-# only the tests and the bench link, to read sixel back: the terminal
-# program writes its sixel itself.
+# The libraries that make pictures: libpng and zlib (every program), and
+# libsixel, which only the tests and the bench link, to read sixel back: the
+# terminal program writes its sixel itself, and its cell mosaic is its own
+# (only the bench's anchor links chafa).
 #
 # They are linked from their static archives where the system has them. A
 # sysop starts the viewer at every look at the board, often over SSH, and
@@ -10,11 +10,10 @@
 # its first screen. The price is that a fix to one of these libraries needs
 # a rebuild (`make`) to reach DuvoRead.
 #
-# Each becomes an interface target: duvo_png, duvo_chafa, duvo_sixel.
-option(DUVOREAD_STATIC_PICTURE_LIBRARIES "Link libpng, zlib, chafa, GLib, PCRE2 and libsixel statically where installed" ON)
+# Each becomes an interface target: duvo_png, duvo_sixel.
+option(DUVOREAD_STATIC_PICTURE_LIBRARIES "Link libpng, zlib and libsixel statically where installed" ON)
 
 find_package(Threads REQUIRED)
-pkg_check_modules(CHAFA REQUIRED IMPORTED_TARGET chafa)
 pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
 
 # Sets `out` to the archives lib<name>.a for `names`, in order, or to nothing
@@ -51,6 +50,4 @@ function(duvo_picture_library target)
 endfunction()
 
 duvo_picture_library(duvo_png INCLUDES ${PNG_INCLUDE_DIRS} ARCHIVES png16 z SHARED PNG::PNG)
-duvo_picture_library(duvo_chafa INCLUDES ${CHAFA_INCLUDE_DIRS} ARCHIVES chafa glib-2.0 pcre2-8
-                     EXTRA Threads::Threads SHARED PkgConfig::CHAFA)
 duvo_picture_library(duvo_sixel INCLUDES ${SIXEL_INCLUDE_DIRS} ARCHIVES sixel SHARED PkgConfig::SIXEL)

@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
     duvo::ViewerOptions options;
     if (const auto exitCode = duvo::PrepareViewerRun(duvo::ViewerKind::Terminal, argc, argv, options)) return *exitCode;
     duvo::TerminalEnvironment environment = duvo::TerminalEnvironment::FromProcess();
-    environment.charset = options.charset;
-    environment.terminalPalette = options.terminalPalette;
+    // An option wins over DUVOREAD_CHARSET and DUVOREAD_PALETTE.
+    if (!options.charset.empty()) environment.charset = options.charset;
+    if (options.terminalPalette) environment.terminalPalette = true;
     duvo::TerminalFrontEnd frontEnd(STDIN_FILENO, STDOUT_FILENO, environment);
     frontEnd.RefuseUnfitTerminal();
     return duvo::RunViewer(frontEnd, duvo::StandardScreens());

@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/reader_config.h"
 #include "platform/cp437.h"
+#include "platform/output_charset.h"
 #include "platform/pc_platform.h"
+#include "platform/terminal/mosaic.h"
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "screens/activity_chart.h"
@@ -70,8 +73,8 @@ private:
 // property set, every byte it sends back, and its key modes afterwards.
 class TerminalProbe {
 public:
-    TerminalProbe() : vterm_(vterm_new(kTextRows, kTextColumns)) {
-        vterm_set_utf8(vterm_, 1);
+    explicit TerminalProbe(bool utf8 = true) : vterm_(vterm_new(kTextRows, kTextColumns)) {
+        vterm_set_utf8(vterm_, utf8 ? 1 : 0);
         VTermScreen* screen = vterm_obtain_screen(vterm_);
         static const VTermScreenCallbacks callbacks = [] {
             VTermScreenCallbacks c{};
@@ -164,11 +167,19 @@ struct TerminalRun {
 
 // Draws with `draw` on a platform whose front end is the real terminal one,
 // closes, and returns what went to the terminal.
+// An xterm in the locale's charset `codeset`, or as the process's
+// environment says when empty.
+TerminalEnvironment XtermIn(std::string codeset) {
+    TerminalEnvironment environment{false, false, "xterm-256color", ""};
+    environment.localeCodeset = std::move(codeset);
+    return environment;
+}
+
 template <typename Draw>
-TerminalRun RunOnTerminal(Draw draw) {
+TerminalRun RunOnTerminal(Draw draw, const TerminalEnvironment& environment = XtermIn("UTF-8")) {
     OutputCapture output;
     EnterKey keys;
-    TerminalFrontEnd terminal(keys.Fd(), output.Fd());
+    TerminalFrontEnd terminal(keys.Fd(), output.Fd(), environment);
     RecordingFrontEnd recorder(terminal);
     PcPlatform platform(recorder);
     RegisterGraphicsResources(platform.graphics, platform.console);
@@ -177,16 +188,38 @@ TerminalRun RunOnTerminal(Draw draw) {
     return {output.Bytes(), recorder.Last()};
 }
 
+// What libvterm with UTF-8 off shows for `charset`'s bytes for `glyph`, as
+// UTF-8. It draws the GR bytes 0xA0-0xFF in its default set, ASCII: byte b
+// as b - 0x80, and 0xFF (DEL there) as an empty cell. (Which byte a
+// character gets is the charset's own test.)
+std::string ShownByEightBitTerminal(const OutputCharset& charset, char32_t glyph) {
+    std::string bytes, shown;
+    charset.Append(bytes, glyph);
+    for (const char byte : bytes) {
+        const char32_t low = static_cast<unsigned char>(byte) & 0x7F;
+        AppendUtf8(shown, low == 0x7F ? U' ' : low);
+    }
+    return shown;
+}
+
 // The terminal shows, cell by cell, the glyphs of the picture presented
-// last, and its state is untouched.
-void ExpectShownAndHarmless(const TerminalRun& run) {
-    VtermScreen screen;
+// last (in an 8-bit `charset`, what that charset makes of them), and its
+// state is untouched.
+void ExpectShownAndHarmless(const TerminalRun& run, const OutputCharset* charset = nullptr) {
+    const bool utf8 = !charset;
+    VtermScreen screen(kTextColumns, kTextRows, utf8);
     screen.Feed(run.bytes);
-    const TerminalGrid grid = RenderTerminalCells(run.shown);
+    const TerminalGrid grid = RenderTerminalCells(run.shown, nullptr, charset ? MosaicSymbols::Blanks : MosaicSymbols::BlocksAndQuadrants);
     int rowsDiffering = 0;
     for (int row = 0; row < kTextRows; ++row) {
         std::string expected;
-        for (int column = 0; column < kTextColumns; ++column) AppendUtf8(expected, CellAt(grid, column, row).glyph);
+        for (int column = 0; column < kTextColumns; ++column) {
+            const char32_t glyph = CellAt(grid, column, row).glyph;
+            if (utf8)
+                AppendUtf8(expected, glyph);
+            else
+                expected += ShownByEightBitTerminal(*charset, glyph);
+        }
         if (screen.RowText(row) != expected && ++rowsDiffering <= 3)
             ADD_FAILURE() << "row " << row + 1 << " shows\n  " << screen.RowText(row) << "\ninstead of\n  " << expected;
     }
@@ -195,7 +228,13 @@ void ExpectShownAndHarmless(const TerminalRun& run) {
     EXPECT_TRUE(screen.Titles().empty());
     EXPECT_EQ(screen.ScrolledLines(), 0);
 
-    TerminalProbe probe;
+    if (!utf8) {
+        const auto c1 = std::find_if(run.bytes.begin(), run.bytes.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) <= 0x9F;
+        });
+        EXPECT_EQ(c1, run.bytes.end()) << "a C1 control at " << c1 - run.bytes.begin();
+    }
+    TerminalProbe probe(utf8);
     probe.Feed(run.bytes);
     EXPECT_TRUE(probe.PropertiesSet().empty()) << "first property set: " << probe.PropertiesSet().front();
     EXPECT_EQ(probe.SentBack(), "") << "the terminal answered";
@@ -232,7 +271,7 @@ struct RecordValues {
     std::string date, bbsName, sysopName, dataPath;
 };
 
-TerminalRun RecordScreenOnTerminal(const RecordValues& values) {
+TerminalRun RecordScreenOnTerminal(const RecordValues& values, const TerminalEnvironment& environment = XtermIn("UTF-8")) {
     ReaderConfig config;
     config.bbsName.Assign(values.bbsName);
     config.sysopName.Assign(values.sysopName);
@@ -241,7 +280,7 @@ TerminalRun RecordScreenOnTerminal(const RecordValues& values) {
     const TerminalRun run = RunOnTerminal([&](PcPlatform& platform) {
         DrawRecordScreen(platform.console, RecordDated(values.date), config);
         platform.console.Present();
-    });
+    }, environment);
     // The bytes themselves are on the screen, so the glyphs checked next
     // are theirs.
     ExpectValueCells(run.shown, kDateField, values.date);
@@ -260,6 +299,24 @@ TEST(EscapeInjection, EveryByteOfTheFilesShowsAsItsGlyph) {
         const std::string pieces = everyByte.substr(start, 104) + std::string(104, 'x');
         ExpectShownAndHarmless(RecordScreenOnTerminal(
             {pieces.substr(0, 8), pieces.substr(8, 32), pieces.substr(40, 32), pieces.substr(72, 32)}));
+    }
+}
+
+TEST(EscapeInjection, InAnEightBitCharsetEveryByteShowsAsItselfOrItsLookAlike) {
+    // An 8-bit terminal takes 0x80-0x9F as C1 controls (0x9B is CSI), so
+    // the UTF-8 of a glyph like CP437 0xBE (E2 95 9B) would act on it.
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    for (const char* codeset : {"ANSI_X3.4-1968", "ISO-8859-1", "KOI8-R"}) {
+        const OutputCharset charset = OutputCharset::ForCodeset(codeset);
+        for (std::size_t start = 0; start < everyByte.size(); start += 104) {
+            SCOPED_TRACE(std::string(codeset) + ", bytes from " + std::to_string(start));
+            const std::string pieces = everyByte.substr(start, 104) + std::string(104, 'x');
+            ExpectShownAndHarmless(RecordScreenOnTerminal({pieces.substr(0, 8), pieces.substr(8, 32),
+                                                           pieces.substr(40, 32), pieces.substr(72, 32)},
+                                                          XtermIn(codeset)),
+                                   &charset);
+        }
     }
 }
 
@@ -282,6 +339,14 @@ TEST(EscapeInjection, ChartDatesShowAsGlyphs) {
     });
     ASSERT_EQ(run.shown.mode, DisplayMode::Graphics) << "the chart's picture was not the last one shown";
     ExpectShownAndHarmless(run);
+
+    // And in ASCII, with the mosaic in blanks.
+    const TerminalRun ascii = RunOnTerminal(
+        [&](PcPlatform& platform) { ShowActivityChart(platform, GraphicsSelection{}, table, 1, kDayTableDays); },
+        XtermIn("ANSI_X3.4-1968"));
+    const OutputCharset charset = OutputCharset::Ascii();
+    ExpectShownAndHarmless(ascii, &charset);
+    EXPECT_EQ(std::count_if(ascii.bytes.begin(), ascii.bytes.end(), [](char byte) { return byte & 0x80; }), 0);
 }
 
 }  // namespace

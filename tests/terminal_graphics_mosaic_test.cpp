@@ -15,9 +15,9 @@
 #include "platform/headless/headless_front_end.h"
 #include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/cell_shapes.h"
-#include "platform/terminal/chafa_cells.h"
 #include "platform/terminal/console_characters.h"
 #include "platform/terminal/mosaic.h"
+#include "platform/terminal/mosaic_search.h"
 #include "platform/terminal/mosaic_texts.h"
 #include "screens/activity_chart.h"
 #include "screens/chart_values.h"
@@ -213,10 +213,10 @@ TEST(TerminalMosaic, TextsOffTheFrameHoweverFarChangeNothing) {
               RenderTerminalCells(title, nullptr, MosaicSymbols::BlocksAndQuadrants));
 }
 
-TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterChafaFinds) {
+TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterTheSearchFinds) {
     // The shapes the block and quadrant characters draw, made here from rows,
     // columns and quadrants of the cell, in colour pairs of either order:
-    // the shortcut must give the very cell chafa's search gives.
+    // the shortcut must give the very cell the search gives.
     using Pixels = std::function<bool(int x, int y)>;
     std::vector<Pixels> shapes;
     for (int k = 1; k < 8; ++k) {
@@ -257,11 +257,11 @@ TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterChafaFinds) {
     for (const CellPixels& cell : {diagonal, threeColours, oneColour}) EXPECT_FALSE(ExactShape(cell));
 }
 
-TEST(MosaicCells, TheMosaicShowsWhatChafaAloneWouldShowForEachCell) {
+TEST(MosaicCells, TheMosaicShowsWhatTheSearchAloneWouldShowForEachCell) {
     // The title and the chart without their texts (so nothing is erased or
-    // written over): each cell must show the same pixels as chafa's search
-    // of that cell on its own, whether the shortcut or the packed search
-    // matched it.
+    // written over): each cell must show the same pixels as the search
+    // of that cell on its own, whether the shortcut or the search matched
+    // it.
     for (const char* screen : {"title", "chart"}) {
         PcDisplay display = std::string_view(screen) == "title" ? TitleFrames("\n")[0] : ChartFrames("\n")[0];
         display.drawnTexts.clear();
@@ -277,8 +277,62 @@ TEST(MosaicCells, TheMosaicShowsWhatChafaAloneWouldShowForEachCell) {
                 searched += !SolidColour(display.frame, column, row) && !ExactShape(pixels);
             }
         }
-        EXPECT_GT(searched, 0) << screen << ": the packed search was not used";
+        EXPECT_GT(searched, 0) << screen << ": the search was not used";
     }
+}
+
+TEST(MosaicCells, EveryCellShowsOnlyColoursOfItsBlockInTheAllowedCharacters) {
+    // A one-pixel bar top mid-cell once came out in a colour of the
+    // nearest-colour search's own (dark grey under magenta).
+    const std::pair<MosaicSymbols, const char*> symbolSets[] = {{MosaicSymbols::Blanks, "blanks"},
+                                                                {MosaicSymbols::HalfBlocks, "half blocks"},
+                                                                {MosaicSymbols::BlocksAndQuadrants, "quadrants"},
+                                                                {MosaicSymbols::Sextants, "sextants"}};
+    for (const char* screen : {"title", "chart"}) {
+        PcDisplay display = std::string_view(screen) == "title" ? TitleFrames("\n")[0] : ChartFrames("\n")[0];
+        display.drawnTexts.clear();  // every cell is the picture's
+        for (const auto& [symbols, name] : symbolSets) {
+            std::set<char32_t> allowed;
+            for (const ShapedCharacter& character : MosaicCharacters(symbols)) allowed.insert(character.character);
+            const TerminalGrid mosaic = RenderTerminalCells(display, nullptr, symbols);
+            int wrong = 0;
+            for (int row = 0; row < kTextRows; ++row) {
+                for (int column = 0; column < kTextColumns; ++column) {
+                    const CellPixels pixels = PixelsOfCell(display.frame, column, row);
+                    const TerminalCell& cell = CellAt(mosaic, column, row);
+                    const auto inBlock = [&](std::uint8_t colour) {
+                        return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+                    };
+                    const bool good = allowed.count(cell.glyph) && inBlock(cell.background) &&
+                                      (cell.glyph == U' ' || inBlock(cell.foreground));
+                    if (!good && ++wrong <= 3)
+                        ADD_FAILURE() << screen << ", " << name << ": cell " << column << "," << row << " U+" << std::hex
+                                      << int(cell.glyph) << std::dec << " in " << int(cell.foreground) << " on "
+                                      << int(cell.background);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << screen << ", " << name;
+        }
+    }
+}
+
+TEST(TerminalMosaic, InTwentyFourRowsEveryTextStillShows) {
+    // An 80x24 terminal: the frame resampled into rows 1-24, the texts in
+    // proportion, and nothing of the picture on row 25.
+    const PcDisplay chart = ChartFrames("\n")[0];
+    const TerminalGrid cells = RenderTerminalCells(chart, nullptr, MosaicSymbols::BlocksAndQuadrants, 24);
+    VtermScreen screen;
+    CellRenderer renderer;
+    screen.Feed(renderer.Render(cells, 0, 0));
+    const DayTable table = ChartTable();
+    for (int day = 1; day <= kChartBars; ++day) {
+        const auto [column, row] = Find(screen, std::string(table.Day(day).Date()), 6);
+        EXPECT_GE(row, 0) << "day " << day;
+        EXPECT_LT(row, 24) << "day " << day;
+    }
+    EXPECT_NE(Find(screen, "[Enter] Exits", 14).first, -1);
+    for (int column = 0; column < kTextColumns; ++column)
+        EXPECT_EQ(CellAt(cells, column, 24), TerminalCell{}) << "column " << column;
 }
 
 TEST(ConsoleCharacters, TwoColourGlyphCellsReadBackAsTheirCharacter) {

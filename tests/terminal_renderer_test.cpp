@@ -4,7 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include <cstring>
+
+#include "core/reader_config.h"
 #include "platform/cp437.h"
+#include "platform/headless/headless_front_end.h"
+#include "platform/pc_platform.h"
+#include "screens/record_screen.h"
 #include "platform/pc_display.h"
 #include "platform/terminal/cell_renderer.h"
 #include "platform/terminal/terminal_cells.h"
@@ -32,18 +38,41 @@ std::string Render(CellRenderer& renderer, const PcDisplay& display) {
     return renderer.Render(RenderTerminalCells(display), display.cursorColumn, display.cursorRow);
 }
 
+// The profiles a terminal may get: xterm's (bce and REP), one without
+// bce, 24-bit colour, and the Linux console's.
+std::vector<std::pair<const char*, RenderProfile>> Profiles() {
+    RenderProfile xterm;
+    xterm.repeat = true;
+    RenderProfile noBce;
+    noBce.backColourErase = false;
+    RenderProfile trueColour = xterm;
+    trueColour.colours = ColourMode::TrueColour;
+    RenderProfile console;
+    console.charset = OutputCharset::LinuxConsole();
+    console.colours = ColourMode::LinuxConsole;
+    return {{"plain", RenderProfile{}}, {"xterm", xterm}, {"no bce", noBce}, {"24-bit", trueColour}, {"Linux console", console}};
+}
+
 // What the terminal shows, compared cell by cell with the display's text
-// screen; the first few differences are reported. A blank shows only its
-// background, so its foreground is whatever the painter found cheapest.
-void ExpectShows(const VtermScreen& screen, const PcDisplay& display) {
+// screen in the profile's charset and colours; the first few differences
+// are reported. A blank shows only its background, so its foreground is
+// whatever the painter found cheapest. On the Linux console blink is the
+// bright background.
+void ExpectShows(const VtermScreen& screen, const PcDisplay& display, const RenderProfile& profile = {}) {
     int differences = 0;
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             const TextCell& cell = display.Cell(column, row);
             const char32_t glyph = kCp437ToUnicode[cell.character];
-            const bool same = screen.Character(column, row) == glyph &&
+            std::string wanted, shown;
+            profile.charset.Append(wanted, glyph);
+            AppendUtf8(shown, screen.Character(column, row));
+            int background = screen.Background(column, row);
+            if (profile.colours == ColourMode::LinuxConsole && screen.Blink(column, row) && background >= 0)
+                background += 8;
+            const bool same = shown == wanted &&
                               (glyph == U' ' || screen.Foreground(column, row) == ForegroundOf(cell.attribute)) &&
-                              screen.Background(column, row) == BackgroundOf(cell.attribute);
+                              background == BackgroundOf(cell.attribute);
             if (!same && ++differences <= 5) {
                 ADD_FAILURE() << "cell (" << column << ", " << row << ") byte " << int(cell.character) << ": shows U+"
                               << std::hex << int(screen.Character(column, row)) << std::dec << " fg "
@@ -59,8 +88,9 @@ void ExpectShows(const VtermScreen& screen, const PcDisplay& display) {
 }
 
 // Empty if the bytes are only the renderer's own sequences (CSI with numeric
-// parameters ending in H, C, m, J or X) and UTF-8 text free of C0 and C1
-// controls; otherwise where the first stray byte is.
+// parameters ending in H, A, B, C, D, m, J, X or b; CR, BS, and LF after CR
+// or LF) and UTF-8 text free of C0 and C1 controls; otherwise where the
+// first stray byte is.
 std::string StrayControl(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<std::uint8_t>(bytes[i]);
@@ -69,9 +99,11 @@ std::string StrayControl(std::string_view bytes) {
             if (end >= bytes.size() || bytes[end] != '[') return "Esc without [ at " + std::to_string(i);
             ++end;
             while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-            if (end >= bytes.size() || std::string_view("HCmJX").find(bytes[end]) == std::string_view::npos)
+            if (end >= bytes.size() || std::string_view("HABCDmJXb").find(bytes[end]) == std::string_view::npos)
                 return "unexpected sequence at " + std::to_string(i);
             i = end + 1;
+        } else if (byte == '\r' || byte == '\b' || (byte == '\n' && i > 0 && (bytes[i - 1] == '\r' || bytes[i - 1] == '\n'))) {
+            ++i;
         } else if (byte < 0x20 || byte == 0x7F) {
             return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
         } else if (byte < 0x80) {
@@ -97,19 +129,48 @@ void FillWithJunk(VtermScreen& screen) {
 }
 
 TEST(TerminalRenderer, FirstFramePaintsEveryCellWithExplicitColours) {
-    VtermScreen screen;
-    FillWithJunk(screen);
-    const int scrolledBefore = screen.ScrolledLines();
-    CellRenderer renderer;
-    const PcDisplay display = Sweep();
-    const std::string bytes = Render(renderer, display);
+    for (const auto& [name, profile] : Profiles()) {
+        SCOPED_TRACE(name);
+        VtermScreen screen;
+        FillWithJunk(screen);
+        const int scrolledBefore = screen.ScrolledLines();
+        CellRenderer renderer(profile);
+        const PcDisplay display = Sweep();
+        const std::string bytes = Render(renderer, display);
 
-    screen.Feed(bytes);
-    ExpectShows(screen, display);
-    EXPECT_EQ(StrayControl(bytes), "");
-    EXPECT_FALSE(screen.AlternateScreenUsed());
-    EXPECT_TRUE(screen.Titles().empty());
-    EXPECT_EQ(screen.ScrolledLines(), scrolledBefore) << "writing the last cell must not scroll";
+        screen.Feed(bytes);
+        ExpectShows(screen, display, profile);
+        EXPECT_EQ(StrayControl(bytes), "");
+        EXPECT_FALSE(screen.AlternateScreenUsed());
+        EXPECT_TRUE(screen.Titles().empty());
+        EXPECT_EQ(screen.ScrolledLines(), scrolledBefore) << "writing the last cell must not scroll";
+    }
+}
+
+TEST(TerminalRenderer, ColoursFollowTheProfile) {
+    // Brown on light grey, then white on bright blue.
+    TerminalGrid grid;
+    CellAt(grid, 0, 0) = TerminalCell{U'B', 6, 7};
+    CellAt(grid, 1, 0) = TerminalCell{U'W', 15, 9};
+    const std::pair<ColourMode, const char*> cases[] = {
+        {ColourMode::Ansi16, "\x1b[33;47mB\x1b[97;104mW"},
+        {ColourMode::TrueColour, "\x1b[38;2;170;85;0;48;2;170;170;170mB\x1b[38;2;255;255;255;48;2;85;85;255mW"},
+        // console_codes(4): 100-107 are not bright there; blink is.
+        {ColourMode::LinuxConsole, "\x1b[33;47mB\x1b[97;5;44mW"},
+    };
+    for (const auto& [mode, expected] : cases) {
+        RenderProfile profile;
+        profile.colours = mode;
+        CellRenderer renderer(profile);
+        const std::string bytes = renderer.Render(grid, 2, 0);
+        EXPECT_NE(bytes.find(expected), std::string::npos) << ::testing::PrintToString(bytes);
+    }
+    // Back to a dark background on the console ends the blink.
+    RenderProfile console;
+    console.colours = ColourMode::LinuxConsole;
+    CellRenderer renderer(console);
+    CellAt(grid, 2, 0) = TerminalCell{U'D', 15, 1};
+    EXPECT_NE(renderer.Render(grid, 3, 0).find("W\x1b[25;44mD"), std::string::npos);
 }
 
 TEST(TerminalRenderer, LaterFramesSendOnlyWhatChanged) {
@@ -171,24 +232,39 @@ TEST(TerminalRenderer, ChangesOfEveryShapeEndUpOnScreen) {
              d.cursorColumn = 79;
              d.cursorRow = 24;
          }},
+        {"a little left on the next rows, then the cursor far up", nullptr,
+         [](PcDisplay& d) {
+             d.Cell(5, 10).character = 'a';
+             d.Cell(3, 11).character = 'b';
+             d.Cell(0, 13).character = 'c';
+             d.Cell(70, 13).character = 'd';
+             d.cursorColumn = 2;
+             d.cursorRow = 2;
+         }},
+        {"a run of one glyph up to the last column", nullptr,
+         [](PcDisplay& d) {
+             for (int c = 30; c < 80; ++c) d.Cell(c, 12) = TextCell{0xCD, MakeAttribute(14, 1)};
+         }},
         {"every cell", nullptr,
          [](PcDisplay& d) {
              for (TextCell& cell : d.cells) cell = TextCell{0xB1, MakeAttribute(15, 4)};
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VtermScreen screen;
-        CellRenderer renderer;
-        PcDisplay display = Sweep();
-        if (c.prepare) c.prepare(display);
-        screen.Feed(Render(renderer, display));
-        c.change(display);
-        const std::string bytes = Render(renderer, display);
-        EXPECT_EQ(StrayControl(bytes), "");
-        screen.Feed(bytes);
-        ExpectShows(screen, display);
-        EXPECT_EQ(screen.ScrolledLines(), 0);
+    for (const auto& [name, profile] : Profiles()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.name);
+            VtermScreen screen;
+            CellRenderer renderer(profile);
+            PcDisplay display = Sweep();
+            if (c.prepare) c.prepare(display);
+            screen.Feed(Render(renderer, display));
+            c.change(display);
+            const std::string bytes = Render(renderer, display);
+            EXPECT_EQ(StrayControl(bytes), "");
+            screen.Feed(bytes);
+            ExpectShows(screen, display, profile);
+            EXPECT_EQ(screen.ScrolledLines(), 0);
+        }
     }
 }
 
@@ -251,6 +327,76 @@ TEST(TerminalRenderer, GraphicsShowsAsMosaicAndTextComesBackWhole) {
     display.mode = DisplayMode::Text;
     screen.Feed(Render(renderer, display));
     ExpectShows(screen, display);
+}
+
+// The record screen of a board for day `day`, every value of it different
+// from the other day's.
+PcDisplay RecordScreenOf(int day) {
+    ReaderConfig config;
+    config.bbsName.Assign("The Lighthouse BBS");
+    config.sysopName.Assign("Ansel Marrow");
+    config.dataPath.Assign("C:\\DUVO\\DATA");
+    config.dayCount = 25;
+    DayRecord record{};
+    const std::string date = "03/0" + std::to_string(day) + "/94";
+    record.dateLength = static_cast<std::uint8_t>(date.size());
+    std::memcpy(record.dateCharacters.data(), date.data(), date.size());
+    // The record is packed: its fields are set one by one, never through a
+    // pointer.
+    int next = day * 37;
+    const auto value = [&] { return static_cast<std::int16_t>(next += 11); };
+    record.users300 = value();
+    record.users1200 = value();
+    record.users2400 = value();
+    record.users9600 = value();
+    record.usersOther = value();
+    record.percentActivity = value();
+    record.totalCalls = value();
+    record.newUsers = value();
+    record.publicPosts = value();
+    record.privatePosts = value();
+    record.sysopNotes = value();
+    record.uploads = value();
+    record.downloads = value();
+    record.kbUploaded = day * 1201;
+    record.kbDownloaded = day * 3407;
+    HeadlessFrontEnd frontEnd;
+    PcPlatform platform{frontEnd};
+    DrawRecordScreen(platform.console, record, config);
+    platform.console.Present();
+    return frontEnd.Frames().back();
+}
+
+TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
+    // The painter's figures: a change that sends more (a move, a colour or a
+    // blank run no longer erased) shows here before it reaches a slow link.
+    struct Case {
+        const char* name;
+        ColourMode colours;
+        std::size_t firstScreen_bytes;
+        std::size_t dayStep_bytes;
+    };
+    const Case cases[] = {
+        {"16 colours", ColourMode::Ansi16, 985, 153},
+        {"24-bit", ColourMode::TrueColour, 1606, 176},
+    };
+    const PcDisplay first = RecordScreenOf(1), second = RecordScreenOf(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderProfile profile;
+        profile.colours = c.colours;
+        profile.repeat = true;
+        CellRenderer renderer(profile);
+        VtermScreen screen;
+        const std::string firstBytes = Render(renderer, first);
+        screen.Feed(firstBytes);
+        ExpectShows(screen, first, profile);
+        const std::string stepBytes = Render(renderer, second);
+        screen.Feed(stepBytes);
+        ExpectShows(screen, second, profile);
+        EXPECT_EQ(firstBytes.size(), c.firstScreen_bytes);
+        EXPECT_EQ(stepBytes.size(), c.dayStep_bytes) << ::testing::PrintToString(stepBytes);
+    }
 }
 
 }  // namespace

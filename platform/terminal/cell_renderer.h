@@ -15,20 +15,40 @@
 // colours are where it left them: an unchanged picture with an unchanged
 // cursor gives no bytes at all.
 //
-// The bytes are CUP, CUF, SGR, ED and UTF-8 glyphs only. A glyph that is a
-// control character is sent as "?", so no cell can act as a control.
-// After a glyph in the last column the cursor position is not trusted (the
-// terminal may be waiting to wrap), so a CUP always follows.
+// The bytes are CUP, CUU/CUD/CUF/CUB, CR, LF (only after CR, so the tty's
+// newline mapping cannot matter), BS, SGR, ED, ECH and REP (each only where
+// the profile says the terminal has it) and the glyphs in the output
+// charset, which never gives a control byte (output_charset.h). Each move is
+// the shortest of those ways, or the cells in between written again.
+// After a glyph in the last column the cursor's column is not trusted (the
+// terminal may be waiting to wrap), so only a CR or a CUP follows.
 
 #include <optional>
 #include <string>
 
+#include "platform/output_charset.h"
+#include "platform/terminal/ecma48.h"
 #include "platform/terminal/terminal_cells.h"
 
 namespace duvo {
 
+// What the terminal reads and can do, as far as painting cells goes.
+struct RenderProfile {
+    OutputCharset charset;
+    ColourMode colours = ColourMode::Ansi16;
+    // bce: erasing fills with the current background. A full repaint then
+    // clears in PC black, so black blanks need nothing, and runs of blanks
+    // are erased with ECH.
+    bool backColourErase = true;
+    // REP: the last character repeated.
+    bool repeat = false;
+};
+
 class CellRenderer {
 public:
+    CellRenderer() = default;
+    explicit CellRenderer(RenderProfile profile) : profile_(std::move(profile)) {}
+
     // The bytes that turn the last picture into `cells`, ending with the
     // cursor at (cursorColumn, cursorRow), 0-based.
     //
@@ -41,16 +61,22 @@ public:
 
     void Invalidate();
 
+    const RenderProfile& Profile() const { return profile_; }
+
 private:
     void MoveTo(std::string& out, const TerminalGrid& cells, int column, int row);
+    // The bytes that move the cursor along `row` from `from` to `to` by
+    // CUF, CUB, BS, or writing the cells between again.
+    std::string Along(const TerminalGrid& cells, int row, int from, int to) const;
     void Write(std::string& out, const TerminalCell& cell);
 
+    RenderProfile profile_;
     // As the terminal shows them: the window's rows from the top.
     std::optional<TerminalGrid> painted_;
     int windowFirstRow_ = 0;
     int windowRowCount_ = kTextRows;
     // The terminal's cursor and pen as the renderer left them; -1 when not
-    // known.
+    // known (a column of -1 with a known row: a wrap may be pending).
     int column_ = -1;
     int row_ = -1;
     int foreground_ = -1;

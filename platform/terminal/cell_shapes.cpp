@@ -27,11 +27,6 @@ constexpr Shape kTopRight = Rows(0, 4) & Columns(4, 8);
 constexpr Shape kBottomLeft = Rows(4, 8) & Columns(0, 4);
 constexpr Shape kBottomRight = Rows(4, 8) & Columns(4, 8);
 
-struct ShapedCharacter {
-    char32_t character;
-    Shape shape;
-};
-
 // The block elements of U+2580-U+259F that a mosaic in blocks and quadrants
 // uses (the shades are not shapes). Of the halves, which can be drawn either
 // way round, the first listed is the one chafa's search settles on.
@@ -66,7 +61,61 @@ constexpr std::array<ShapedCharacter, 28> kShapedCharacters{{
     {U'\u259F', kTopRight | kBottomLeft | kBottomRight},
 }};
 
+// A sextant's six parts: two columns of four pixels, rows of three, two
+// and three pixels.
+constexpr Shape SextantShape(int pattern) {
+    constexpr int kTop[] = {0, 3, 5}, kBottom[] = {3, 5, 8};
+    Shape shape = 0;
+    for (int part = 0; part < 6; ++part)
+        if ((pattern >> part) & 1)
+            shape |= Rows(kTop[part / 2], kBottom[part / 2]) & Columns(4 * (part % 2), 4 * (part % 2) + 4);
+    return shape;
+}
+
+// U+1FB00-U+1FB3B: the sextant patterns 1-62 but for the two halves,
+// which are U+258C and U+2590.
+constexpr std::array<ShapedCharacter, 60> Sextants() {
+    std::array<ShapedCharacter, 60> sextants{};
+    std::size_t next = 0;
+    for (int pattern = 1; pattern < 63; ++pattern) {
+        if (pattern == 21 || pattern == 42) continue;
+        sextants[next] = {static_cast<char32_t>(0x1FB00 + next), SextantShape(pattern)};
+        ++next;
+    }
+    return sextants;
+}
+
+template <std::size_t N, std::size_t M>
+constexpr std::array<ShapedCharacter, N + M> Joined(const std::array<ShapedCharacter, N>& a,
+                                                    const std::array<ShapedCharacter, M>& b) {
+    std::array<ShapedCharacter, N + M> joined{};
+    for (std::size_t i = 0; i < N; ++i) joined[i] = a[i];
+    for (std::size_t i = 0; i < M; ++i) joined[N + i] = b[i];
+    return joined;
+}
+
+constexpr std::array<ShapedCharacter, 1> kBlankOnly{{{U' ', 0}}};
+constexpr std::array<ShapedCharacter, 5> kHalfBlocks{{
+    {U' ', 0},
+    {U'\u2580', Rows(0, 4)},
+    {U'\u2584', Rows(4, 8)},
+    {U'\u258C', Columns(0, 4)},
+    {U'\u2590', Columns(4, 8)},
+}};
+constexpr auto kBlocksAndQuadrants = Joined(kBlankOnly, kShapedCharacters);
+constexpr auto kWithSextants = Joined(kBlocksAndQuadrants, Sextants());
+
 }  // namespace
+
+std::span<const ShapedCharacter> MosaicCharacters(MosaicSymbols symbols) {
+    switch (symbols) {
+        case MosaicSymbols::Blanks: return kBlankOnly;
+        case MosaicSymbols::HalfBlocks: return kHalfBlocks;
+        case MosaicSymbols::BlocksAndQuadrants: return kBlocksAndQuadrants;
+        case MosaicSymbols::Sextants: return kWithSextants;
+    }
+    return kBlankOnly;
+}
 
 CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row) {
     CellPixels pixels;

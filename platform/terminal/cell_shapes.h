@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "platform/terminal/mosaic.h"
 #include "platform/terminal/terminal_cells.h"
 
 namespace duvo {
@@ -40,5 +42,15 @@ std::optional<TerminalCell> ExactShape(const CellPixels& pixels);
 // The pixels a character's foreground covers (bit y * 8 + x), for the blank,
 // the full block and the shaped characters.
 std::optional<std::uint64_t> ShapeOfCharacter(char32_t character);
+
+// A character and the pixels its foreground covers (bit y * 8 + x).
+struct ShapedCharacter {
+    char32_t character;
+    std::uint64_t shape;
+};
+
+// The characters a mosaic of `symbols` may use, the blank first: the
+// search's candidates, in its order of preference on a tie.
+std::span<const ShapedCharacter> MosaicCharacters(MosaicSymbols symbols);
 
 }  // namespace duvo

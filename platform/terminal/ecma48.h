@@ -20,8 +20,29 @@ std::size_t CursorPositionLength(int column, int row);
 void AppendCursorForward(std::string& out, int count);
 std::size_t CursorForwardLength(int count);
 
+// CUU, CUD and CUB by `count` (count >= 1), and their lengths.
+void AppendCursorUp(std::string& out, int count);
+void AppendCursorDown(std::string& out, int count);
+void AppendCursorBackward(std::string& out, int count);
+std::size_t CursorRelativeLength(int count);
+
+// How the 16 PC colours are named on the wire.
+enum class ColourMode {
+    Ansi16,        // the 16 ANSI colours: the terminal's own palette
+    TrueColour,    // 24-bit SGR with the PC's exact values (brown is AA5500)
+    LinuxConsole,  // console_codes(4): 100-107 are not bright, blink is
+};
+
 // SGR setting the foreground and/or background to PC colours (0-15); a
-// negative colour is left as it is. Bright backgrounds use 100-107.
+// negative colour is left as it is. In Ansi16, bright backgrounds use
+// 100-107. On the Linux console a bright background is the blink attribute
+// (5) with 40-47 and a dark one clears it (25) when `previousBackground`
+// was bright; -1 means the attributes were just reset.
 void AppendPcColours(std::string& out, int foreground, int background);
+void AppendPcColours(std::string& out, int foreground, int background, ColourMode mode, int previousBackground);
+std::size_t PcColoursLength(int foreground, int background, ColourMode mode, int previousBackground);
+
+// SGR 0 and then the background PC black, which a bce terminal erases in.
+void AppendResetToBlack(std::string& out, ColourMode mode);
 
 }  // namespace duvo

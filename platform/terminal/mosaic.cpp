@@ -7,51 +7,55 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/cell_shapes.h"
-#include "platform/terminal/chafa_cells.h"
 #include "platform/terminal/console_characters.h"
+#include "platform/terminal/mosaic_search.h"
 #include "platform/terminal/mosaic_texts.h"
 #include "platform/terminal/text_footprints.h"
 
 namespace duvo {
 namespace {
 
-// The picture without its texts, in blocks. A cell of one colour is a blank
-// in that colour, and a cell shaped exactly like a block or quadrant
-// character is that character. Only the distinct cells left (the odd stroke
-// or fill pattern) go through chafa's symbol search, packed side by side into
-// a small canvas: chafa is set up only for a frame that has any, which keeps a
-// graphics screen's first frame quick.
-void DrawBlocks(const PcDisplay& display, TerminalGrid& grid, MosaicSymbols symbols) {
-    GraphicsFrame picture = display.frame;
-    EraseTexts(display, picture);
-
-    std::vector<CellPixels> distinct;
-    std::map<CellPixels, int> indexOf;
-    std::array<int, kTextColumns * kTextRows> cellIndex{};  // into `distinct`, or -1 for a cell already drawn
-    for (int row = 0; row < kTextRows; ++row) {
+// The picture without its texts, in blocks: the grid's first `rows` rows.
+// A cell of one colour is a blank in that colour, and a cell shaped exactly
+// like a block or quadrant character is that character where the symbols
+// have it. Only the distinct cells left (the odd stroke or fill pattern) go
+// through the search.
+void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols symbols, int rows) {
+    const bool exactShapes = symbols == MosaicSymbols::BlocksAndQuadrants || symbols == MosaicSymbols::Sextants;
+    std::map<CellPixels, TerminalCell> found;
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
-            int& index = cellIndex[static_cast<std::size_t>(row * kTextColumns + column)];
-            index = -1;
             if (const auto colour = SolidColour(picture, column, row)) {
                 CellAt(grid, column, row) = TerminalCell{U' ', *colour, *colour};
                 continue;
             }
             const CellPixels pixels = PixelsOfCell(picture, column, row);
-            if (const auto shaped = ExactShape(pixels)) {
+            if (const auto shaped = exactShapes ? ExactShape(pixels) : std::nullopt) {
                 CellAt(grid, column, row) = *shaped;
                 continue;
             }
-            const auto [it, added] = indexOf.try_emplace(pixels, static_cast<int>(distinct.size()));
-            if (added) distinct.push_back(pixels);
-            index = it->second;
+            const auto [it, added] = found.try_emplace(pixels);
+            if (added) it->second = NearestCell(pixels, symbols);
+            CellAt(grid, column, row) = it->second;
         }
     }
-    const std::vector<TerminalCell> matched = NearestCells(distinct, symbols);
-    for (int row = 0; row < kTextRows; ++row)
-        for (int column = 0; column < kTextColumns; ++column)
-            if (const int index = cellIndex[static_cast<std::size_t>(row * kTextColumns + column)]; index >= 0)
-                CellAt(grid, column, row) = matched[static_cast<std::size_t>(index)];
 }
+
+// The frame resampled to `rows` cell rows of 8 pixel rows each, from the
+// top: each pixel row is the source row under its middle.
+GraphicsFrame Resampled(const GraphicsFrame& frame, int rows) {
+    GraphicsFrame resampled{};
+    const int height_px = rows * kGraphicsCell_px;
+    for (int y = 0; y < height_px; ++y) {
+        const int from = ((2 * y + 1) * kFrameHeight_px) / (2 * height_px);
+        std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(from * kFrameWidth_px), kFrameWidth_px,
+                    resampled.begin() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px));
+    }
+    return resampled;
+}
+
+// The row of a `rows`-row mosaic that shows cell row `row` of the frame.
+int ResampledRow(int row, int rows) { return rows == kTextRows ? row : ((2 * row + 1) * rows) / (2 * kTextRows); }
 
 // The colour most pixels of the cells under the text have, apart from the
 // text's own.
@@ -72,14 +76,17 @@ std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
 
 void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
                           TerminalGrid& grid, int rows) {
-    DrawBlocks(display, grid, symbols);
+    rows = std::clamp(rows, 1, kTextRows);
+    GraphicsFrame picture = display.frame;
+    EraseTexts(display, picture);
+    DrawBlocks(rows == kTextRows ? picture : Resampled(picture, rows), grid, symbols, rows);
 
     CellSet consoleCells;
     for (int row = 0; shownFirst && row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             if (!CellChanged(*shownFirst, display.frame, column, row)) continue;
             if (const auto cell = ConsoleCharacterAt(display, column, row)) {
-                CellAt(grid, column, row) = *cell;
+                CellAt(grid, column, ResampledRow(row, rows)) = *cell;
                 consoleCells[static_cast<std::size_t>(row * kTextColumns + column)] = true;
             }
         }
@@ -88,32 +95,9 @@ void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFi
     for (const PlacedText& text : PlaceTexts(display.drawnTexts, consoleCells)) {
         const std::uint8_t background = BackgroundUnder(display, text);
         for (std::size_t i = 0; i < text.text.size(); ++i) {
-            CellAt(grid, text.column + static_cast<int>(i), text.row) =
+            CellAt(grid, text.column + static_cast<int>(i), ResampledRow(text.row, rows)) =
                 TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(text.text[i])], text.colour, background};
         }
-    }
-    // Stand-in until the mosaic is drawn for fewer rows itself: the rows
-    // that differ least from the row above are left out, so texts and bar
-    // edges stay.
-    if (rows < kTextRows) {
-        const TerminalGrid full = grid;
-        std::vector<int> kept(kTextRows);
-        for (int row = 0; row < kTextRows; ++row) kept[static_cast<std::size_t>(row)] = row;
-        auto differences = [&](int a, int b) {
-            int count = 0;
-            for (int column = 0; column < kTextColumns; ++column)
-                count += CellAt(full, column, a) == CellAt(full, column, b) ? 0 : 1;
-            return count;
-        };
-        while (static_cast<int>(kept.size()) > rows) {
-            std::size_t least = 1;
-            for (std::size_t i = 2; i < kept.size(); ++i)
-                if (differences(kept[i], kept[i - 1]) < differences(kept[least], kept[least - 1])) least = i;
-            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(least));
-        }
-        for (int row = 0; row < rows; ++row)
-            std::copy_n(full.begin() + kept[static_cast<std::size_t>(row)] * kTextColumns, kTextColumns,
-                        grid.begin() + row * kTextColumns);
     }
 }
 

@@ -7,8 +7,10 @@
 // a block or quadrant character (sextants too, with MosaicSymbols::Sextants)
 // with a foreground and a background of the 16 PC colours: a blank for a
 // block of one colour, the exact character for a block shaped like one
-// (cell_shapes.h), and otherwise chafa's nearest match for the block's
-// pixels (chafa_cells.h). Then, on top:
+// (cell_shapes.h), and otherwise the nearest cell of the allowed characters
+// in colours of the block's own pixels (mosaic_search.h). Where the terminal
+// has no such characters every cell is a blank in one of its block's
+// colours. Then, on top:
 //   - cells the console drew a character into since `shownFirst` (the line
 //     editor's echo) show that character (see console_characters.h);
 //   - the frame's OutTextXY texts are written as characters where
@@ -22,14 +24,17 @@
 namespace duvo {
 
 enum class MosaicSymbols {
-    BlocksAndQuadrants,  // in every common font
+    Blanks,              // one colour per cell: a charset without blocks
+    HalfBlocks,          // also the half blocks: CP437
+    BlocksAndQuadrants,  // in every common UTF-8 font
     Sextants,            // also U+1FB00 sextants, for terminals that draw them
 };
 
 // `shownFirst` is the frame as this graphics screen was first shown, or null
-// when it is being shown for the first time. With `rows` below 25 the whole
-// frame is fitted into the grid's first `rows` rows, for a terminal that
-// has no more; the rows below are left as they are.
+// when it is being shown for the first time. With `rows` below 25 the frame
+// is resampled into the grid's first `rows` rows (each cell row then covers
+// 200 / rows pixel rows) and its texts go to the rows in proportion; the
+// rows below are left as they are.
 void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
                           TerminalGrid& grid, int rows = kTextRows);
 

@@ -8,15 +8,20 @@ namespace duvo {
 bool AddressesCursor(const std::string& term) {
     if (term.empty()) return false;
     int status = 0;
+    // The entry is only looked at: whatever terminal was current stays so.
+    TERMINAL* const previous = cur_term;
     // -1: no such output is written to; the answer comes through `status`.
     // On failure `status` is 1 for a hardcopy terminal, 0 for an entry not
     // found (or a generic one), -1 for no database at all.
-    if (setupterm(term.c_str(), -1, &status) != OK) return status != 1;
+    if (setupterm(term.c_str(), -1, &status) != OK) {
+        set_curterm(previous);
+        return status != 1;
+    }
     char capability[] = "cup";
     const char* cup = tigetstr(capability);
     const bool addresses = cup != nullptr && cup != reinterpret_cast<char*>(-1);
-    // The entry was only looked at: free it again.
-    del_curterm(cur_term);
+    TERMINAL* const read = set_curterm(previous);
+    if (read != previous) del_curterm(read);
     return addresses;
 }
 

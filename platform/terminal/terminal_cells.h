@@ -40,6 +40,7 @@ enum class MosaicSymbols;
 // block and quadrant characters). A mosaic for fewer `rows` fits the frame
 // into the grid's top rows; text screens always fill all 25.
 TerminalGrid RenderTerminalCells(const PcDisplay& display);
+// `rows` is the mosaic's height in cells (see RenderGraphicsMosaic).
 TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
                                  int rows = kTextRows);
 

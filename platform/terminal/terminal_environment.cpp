@@ -1,5 +1,11 @@
 #include "platform/terminal/terminal_environment.h"
 
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,11 +17,44 @@ std::string Variable(const char* name) {
     return value ? value : "";
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// bce and rep from the terminfo entry of `term`; for a terminal terminfo
+// does not know, bce (which every common terminal has) and no rep.
+void ReadTerminfo(TerminalEnvironment& environment) {
+    if (environment.term.empty()) return;
+    int error = 0;
+    TERMINAL* const previous = cur_term;
+    // No output descriptor: only the entry is read, nothing is sent.
+    if (setupterm(environment.term.c_str(), -1, &error) != OK) {
+        set_curterm(previous);
+        return;
+    }
+    environment.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
+    const char* repeat = tigetstr(const_cast<char*>("rep"));
+    environment.repeat = repeat != nullptr && repeat != reinterpret_cast<char*>(-1);
+    TERMINAL* const read = set_curterm(previous);
+    if (read != previous) del_curterm(read);
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::FromProcess() {
-    return TerminalEnvironment{std::getenv("TMUX") != nullptr, std::getenv("STY") != nullptr, Variable("TERM"),
-                               Variable("TERM_PROGRAM")};
+    TerminalEnvironment environment;
+    environment.tmuxSet = std::getenv("TMUX") != nullptr;
+    environment.stySet = std::getenv("STY") != nullptr;
+    environment.term = Variable("TERM");
+    environment.termProgram = Variable("TERM_PROGRAM");
+    environment.charset = Variable("DUVOREAD_CHARSET");
+    environment.colorTerm = Variable("COLORTERM");
+    environment.terminalPalette = EqualsIgnoringCase(Variable("DUVOREAD_PALETTE"), "terminal");
+    environment.localeCodeset = LocaleCodeset();
+    ReadTerminfo(environment);
+    return environment;
 }
 
 bool InsideMultiplexer(const TerminalEnvironment& environment) {
@@ -27,6 +66,31 @@ bool DrawsSextants(const TerminalEnvironment& environment) {
     if (InsideMultiplexer(environment)) return false;
     const std::string_view term = environment.term;
     return term.starts_with("foot") || term == "xterm-kitty" || environment.termProgram == "WezTerm";
+}
+
+bool IsLinuxConsole(const TerminalEnvironment& environment) {
+    return environment.term == "linux" || environment.term.starts_with("linux-");
+}
+
+RenderProfile RenderProfileFor(const TerminalEnvironment& environment) {
+    RenderProfile profile;
+    const bool console = IsLinuxConsole(environment);
+    profile.charset = ChooseOutputCharset(environment.charset, environment.localeCodeset, console);
+    const bool trueColour =
+        EqualsIgnoringCase(environment.colorTerm, "truecolor") || EqualsIgnoringCase(environment.colorTerm, "24bit");
+    if (console)
+        profile.colours = ColourMode::LinuxConsole;
+    else if (trueColour && !environment.terminalPalette)
+        profile.colours = ColourMode::TrueColour;
+    profile.backColourErase = environment.backColourErase;
+    profile.repeat = environment.repeat;
+    return profile;
+}
+
+MosaicSymbols MosaicSymbolsFor(const TerminalEnvironment& environment, const RenderProfile& profile) {
+    if (profile.charset.HasBlockElements())
+        return DrawsSextants(environment) ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
+    return profile.charset.HasHalfBlocks() ? MosaicSymbols::HalfBlocks : MosaicSymbols::Blanks;
 }
 
 }  // namespace duvo

@@ -65,7 +65,11 @@ TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd)
     : TerminalFrontEnd(inputFd, outputFd, TerminalEnvironment::FromProcess()) {}
 
 TerminalFrontEnd::TerminalFrontEnd(int inputFd, int outputFd, TerminalEnvironment environment)
-    : inputFd_(inputFd), outputFd_(outputFd), environment_(std::move(environment)), decoder_(DecoderModeFor(inputFd)) {}
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      environment_(std::move(environment)),
+      decoder_(DecoderModeFor(inputFd)),
+      renderer_(RenderProfileFor(environment_)) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 
@@ -188,8 +192,7 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
     const bool same = mosaic_ && mosaic_->rows == rows && mosaic_->frame == display.frame &&
                       mosaic_->texts == display.drawnTexts;
     if (!same) {
-        const MosaicSymbols symbols =
-            DrawsSextants(environment_) ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
+        const MosaicSymbols symbols = MosaicSymbolsFor(environment_, renderer_.Profile());
         const bool firstShowing = display.frame == *shownFirst_;
         mosaic_ = Mosaic{display.frame, display.drawnTexts, rows,
                          RenderTerminalCells(display, firstShowing ? nullptr : &*shownFirst_, symbols, rows)};

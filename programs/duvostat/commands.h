@@ -16,4 +16,10 @@ int RunExport(Arguments arguments);
 int RunImport(Arguments arguments);
 int RunCheck(Arguments arguments);
 
+// The history past 25 days; their database failures have exit codes of
+// their own (history_database.h).
+int RunCollect(Arguments arguments);
+int RunHistory(Arguments arguments);
+int RunReport(Arguments arguments);
+
 }  // namespace duvo::stat

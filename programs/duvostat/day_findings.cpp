@@ -21,7 +21,7 @@ int TwoDigits(std::string_view text) {
 }
 
 void FindDateProblem(const DayRecord& record, std::vector<DayFinding>& findings) {
-    const std::string shown = "\"" + PcTextToUtf8(record.Date()) + "\"";
+    const std::string shown = "\"" + PcTextForDisplay(record.Date()) + "\"";
     if (record.dateLength > DayRecord::kDateCapacity) {
         findings.push_back({"date", "its length byte is " + std::to_string(record.dateLength) +
                                         ", above 8 (the viewer shows " + shown + ")"});

@@ -129,7 +129,7 @@ void RenderGroup(std::string& out, const ListingGroup& group, const DayTable& ta
 
     auto writeRow = [&](const std::string& dayText, std::string_view pcDate, std::size_t cell) {
         std::string text = PadLeft(dayText, kDayColumn_cols) + std::string(kGap) +
-                           PadRight(PcTextToUtf8(pcDate), pcDate.size(), kDateColumn_cols);
+                           PadRight(PcTextForDisplay(pcDate), pcDate.size(), kDateColumn_cols);
         for (const Column& column : columns) text += std::string(kGap) + PadLeft(column.cells[cell], column.width_cols);
         AddLine(out, std::move(text));
     };

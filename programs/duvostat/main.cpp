@@ -23,6 +23,9 @@ constexpr std::string_view kUsage =
     "  export   write every record as CSV, TSV or JSON\n"
     "  import   build a DUVO.DAT from CSV, TSV or JSON\n"
     "  check    say whether the viewer can load a DUVO.DAT, and find impossible values\n"
+    "  collect  keep the board's days in the history database, past the file's 25\n"
+    "  history  list the days the history holds, or write 25 of them as a DUVO.DAT\n"
+    "  report   write the history as a static web page\n"
     "\n"
     "Run \"duvostat COMMAND --help\" for a command's options.\n";
 
@@ -36,6 +39,9 @@ constexpr Command kCommands[] = {
     {"export", duvo::stat::RunExport},
     {"import", duvo::stat::RunImport},
     {"check", duvo::stat::RunCheck},
+    {"collect", duvo::stat::RunCollect},
+    {"history", duvo::stat::RunHistory},
+    {"report", duvo::stat::RunReport},
 };
 
 int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
@@ -52,7 +58,9 @@ int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
 }
 
 int Run(const std::vector<std::string_view>& arguments) {
-    if (arguments.empty()) return Fail({"a command is needed: show, export, import or check", true}, "");
+    if (arguments.empty()) {
+        return Fail({"a command is needed: show, export, import, check, collect, history or report", true}, "");
+    }
     const std::string_view name = arguments.front();
     if (name == "--help" || name == "-h" || name == "help") {
         duvo::stat::WriteStandardOutput(kUsage);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -53,6 +54,22 @@ std::string PcTextToUtf8(std::string_view pcText) {
     return out;
 }
 
+const OutputCharset& TextCharset() {
+    static const OutputCharset charset = [] {
+        const char* setting = std::getenv("DUVOREAD_CHARSET");
+        return ChooseOutputCharset(setting ? setting : "", LocaleCodeset(), false);
+    }();
+    return charset;
+}
+
+std::string PcTextForDisplay(std::string_view pcText) {
+    const OutputCharset& charset = TextCharset();
+    if (charset.kind() == OutputCharset::Kind::Utf8) return PcTextToUtf8(pcText);
+    std::string out;
+    for (char c : pcText) charset.Append(out, kCp437ToUnicode[static_cast<std::uint8_t>(c)]);
+    return out;
+}
+
 std::optional<std::string> Utf8ToPcText(std::string_view utf8) {
     std::string pcText;
     std::size_t position = 0;
@@ -68,7 +85,10 @@ std::optional<std::string> Utf8ToPcText(std::string_view utf8) {
     return pcText;
 }
 
-std::string TerminalSafe(std::string_view text) {
+std::string TerminalSafe(std::string_view text) { return TerminalSafe(text, TextCharset()); }
+
+std::string TerminalSafe(std::string_view text, const OutputCharset& charset) {
+    const bool utf8 = charset.kind() == OutputCharset::Kind::Utf8;
     std::string out;
     std::size_t position = 0;
     while (position < text.size()) {
@@ -79,7 +99,7 @@ std::string TerminalSafe(std::string_view text) {
             continue;
         }
         std::size_t next = position;
-        const std::optional<char32_t> codePoint = byte >= 0x80 ? DecodeUtf8(text, next) : std::nullopt;
+        const std::optional<char32_t> codePoint = utf8 && byte >= 0x80 ? DecodeUtf8(text, next) : std::nullopt;
         // U+0080 to U+009F are the C1 controls, which some terminals obey.
         if (codePoint && *codePoint >= 0xA0) {
             out.append(text.substr(position, next - position));

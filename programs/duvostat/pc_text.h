@@ -13,10 +13,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_charset.h"
+
 namespace duvo::stat {
 
-// One UTF-8 character per byte.
+// One UTF-8 character per byte (the files duvostat writes are UTF-8).
 std::string PcTextToUtf8(std::string_view pcText);
+
+// The charset duvostat's text goes out in: the user's DUVOREAD_CHARSET,
+// else the locale's (see platform/output_charset.h). Read once.
+const OutputCharset& TextCharset();
+
+// PC text as duvostat shows it on the terminal or in a listing: as
+// PcTextToUtf8 in a UTF-8 charset, else one character per byte, the
+// glyph's own where the charset has it and its ASCII look-alike otherwise.
+std::string PcTextForDisplay(std::string_view pcText);
 
 // The PC bytes back from UTF-8 text; nullopt when the text is not valid
 // UTF-8 or holds a character that has no PC glyph (raw control characters
@@ -24,9 +35,11 @@ std::string PcTextToUtf8(std::string_view pcText);
 std::optional<std::string> Utf8ToPcText(std::string_view utf8);
 
 // Text from the command line, the system or an input file, made fit for a
-// message: printable ASCII and valid UTF-8 characters from U+00A0 up pass,
-// every other byte is written as \xNN. A name or a cell can then never act
-// on the terminal.
+// message: printable ASCII and, where the text charset is UTF-8, valid UTF-8
+// characters from U+00A0 up pass; every other byte is written as \xNN. A
+// name or a cell can then never act on the terminal, whose bytes 0x80-0x9F
+// are controls when it is not in UTF-8.
 std::string TerminalSafe(std::string_view text);
+std::string TerminalSafe(std::string_view text, const OutputCharset& charset);
 
 }  // namespace duvo::stat

@@ -29,8 +29,8 @@ constexpr OptionSpec kShowOptions[] = {{"days", 0, true}, {"total", 0, false}, {
 std::string Heading(const LoadedBoard& board, int dayCount) {
     std::string heading;
     if (board.config) {
-        heading = PcTextToUtf8(board.config->bbsName.View()) + ", sysop " +
-                  PcTextToUtf8(board.config->sysopName.View()) + "\n";
+        heading = PcTextForDisplay(board.config->bbsName.View()) + ", sysop " +
+                  PcTextForDisplay(board.config->sysopName.View()) + "\n";
     }
     return heading + TerminalSafe(board.fileName) + ": days 1 to " + std::to_string(dayCount) + "\n";
 }

@@ -25,7 +25,8 @@ layout=$(LANG=C MANWIDTH=80 man -l "$source_dir/man/duvoread.1" 2> /dev/null |
     fail "duvoread(1)'s record layout is not 18 lines in a row: $layout"
 
 cmake --install "$build_dir" --component Unspecified --prefix "$prefix" > "$work/install.log"
-expected=(bin/duvoread bin/duvostat share/man/man1/duvoread.1 share/man/man1/duvostat.1)
+expected=(bin/duvoread bin/duvostat share/man/man1/duvoread.1 share/man/man1/duvostat.1
+    share/systemd/user/duvoread-collect.service share/systemd/user/duvoread-collect.timer)
 if [ -x "$build_dir/duvoread-window" ]; then
     expected+=(bin/duvoread-window share/man/man1/duvoread-window.1 share/applications/duvoread-window.desktop)
     # The icons come with ImageMagick at build time.

@@ -11,6 +11,11 @@ namespace {
 int PcColourOf(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
         return VtermScreen::kDefaultColour;
+    if (VTERM_COLOR_IS_RGB(&colour)) {
+        for (std::size_t pc = 0; pc < kPcPalette.size(); ++pc)
+            if (kPcPalette[pc] == Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue}) return static_cast<int>(pc);
+        return VtermScreen::kOtherColour;
+    }
     if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return VtermScreen::kOtherColour;
     for (std::size_t pc = 0; pc < kPcToAnsi.size(); ++pc)
         if (kPcToAnsi[pc] == colour.indexed.idx) return static_cast<int>(pc);
@@ -25,8 +30,8 @@ VTermScreenCell CellOf(VTermScreen* screen, int column, int row) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int columns, int rows) : vterm_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vterm_, 1);
+VtermScreen::VtermScreen(int columns, int rows, bool utf8) : vterm_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vterm_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vterm_);
     static const VTermScreenCallbacks callbacks = [] {
         VTermScreenCallbacks c{};
@@ -76,6 +81,7 @@ std::string VtermScreen::RowText(int row) const {
 
 int VtermScreen::Foreground(int column, int row) const { return PcColourOf(CellOf(screen_, column, row).fg, true); }
 int VtermScreen::Background(int column, int row) const { return PcColourOf(CellOf(screen_, column, row).bg, false); }
+bool VtermScreen::Blink(int column, int row) const { return CellOf(screen_, column, row).attrs.blink != 0; }
 
 int VtermScreen::CursorColumn() const {
     VTermPos position{};

@@ -4,8 +4,9 @@
 // front end wrote and read back what a user would see.
 //
 // Positions are 0-based (column, row). Colours come back as PC colour
-// numbers (0-15, mapped back from the ANSI colours the front end sends), or
-// kDefaultColour where the terminal's own default colour shows.
+// numbers (0-15, mapped back from the ANSI colours or the PC's exact 24-bit
+// values that the front end sends), or kDefaultColour where the terminal's
+// own default colour shows.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,8 @@ public:
     // A colour given as RGB or as an index above 15: no PC colour.
     static constexpr int kOtherColour = -2;
 
-    explicit VtermScreen(int columns = 80, int rows = 25);
+    // `utf8` false: an 8-bit terminal, whose bytes 0x80-0x9F are C1 controls.
+    explicit VtermScreen(int columns = 80, int rows = 25, bool utf8 = true);
     ~VtermScreen();
     VtermScreen(const VtermScreen&) = delete;
     VtermScreen& operator=(const VtermScreen&) = delete;
@@ -36,6 +38,7 @@ public:
     std::string RowText(int row) const;
     int Foreground(int column, int row) const;
     int Background(int column, int row) const;
+    bool Blink(int column, int row) const;
 
     int CursorColumn() const;
     int CursorRow() const;

@@ -1,0 +1,396 @@
+// The board's history: collecting DUVO.DAT into the database, reading the
+// days back, and every way the database can refuse.
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "programs/duvostat/history_database.h"
+#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/history_store.h"
+#include "tests/support/history_fixture.h"
+
+namespace duvo {
+namespace {
+
+namespace fs = std::filesystem;
+using stat::CalendarDate;
+using testing::DatedTable;
+using testing::DateText;
+using testing::HistoryBoardFolder;
+using testing::ProgramRun;
+using testing::QueryColumn;
+using testing::ReadWholeFile;
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+std::string TableBytes(const DayTable& table) { return {reinterpret_cast<const char*>(&table), sizeof table}; }
+
+TEST(HistoryDate, BoardDatesPivotAtEightyAndMustBeRealDays) {
+    struct Case {
+        const char* text;
+        std::optional<CalendarDate> date;
+    };
+    for (const auto& [text, date] : {
+             Case{"03/01/94", CalendarDate{1994, 3, 1}},
+             Case{"12/31/79", CalendarDate{2079, 12, 31}},
+             Case{"01/01/80", CalendarDate{1980, 1, 1}},
+             Case{"01/01/00", CalendarDate{2000, 1, 1}},
+             Case{"02/29/00", CalendarDate{2000, 2, 29}},  // 2000 is a leap year
+             Case{"02/29/96", CalendarDate{1996, 2, 29}},
+             Case{"02/29/97", std::nullopt},
+             Case{"04/31/94", std::nullopt},
+             Case{"13/01/94", std::nullopt},
+             Case{"00/10/94", std::nullopt},
+             Case{"03/00/94", std::nullopt},
+             Case{"3/1/94", std::nullopt},
+             Case{"03-01-94", std::nullopt},
+             Case{"03/01/9a", std::nullopt},
+             Case{" 3/01/94", std::nullopt},
+             Case{"", std::nullopt},
+             Case{"03/01/1994", std::nullopt},
+         }) {
+        EXPECT_EQ(stat::ParseBoardDate(text), date) << text;
+    }
+    EXPECT_EQ(stat::ParseIsoDate("2000-02-29"), (CalendarDate{2000, 2, 29}));
+    EXPECT_EQ(stat::ParseIsoDate("1900-02-29"), std::nullopt);
+    EXPECT_EQ(stat::ParseIsoDate("94-03-01"), std::nullopt);
+}
+
+TEST(HistoryDate, DayNumbersCountEveryDayOfTheBoardsCenturyOnce) {
+    EXPECT_EQ(stat::DayNumber({1970, 1, 1}), 0);
+    EXPECT_EQ(stat::DayNumber({1994, 3, 1}), 8825);
+    long expected = stat::DayNumber({1980, 1, 1});
+    for (int year = 1980; year <= 2079; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= 31; ++day) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
+                const auto date = stat::ParseBoardDate(text);
+                if (!date) continue;
+                ASSERT_EQ(stat::DayNumber(*date), expected) << text;
+                ASSERT_EQ(stat::DateOfDayNumber(expected), *date) << text;
+                ++expected;
+            }
+        }
+    }
+}
+
+class History : public ::testing::Test {
+protected:
+    HistoryBoardFolder board_;
+
+    ProgramRun Collect() const { return board_.Run("collect"); }
+    std::vector<std::string> Dates() const {
+        return QueryColumn(board_.Database(), "SELECT calendar_date FROM day ORDER BY calendar_date");
+    }
+};
+
+TEST_F(History, CollectingTwiceChangesNoDayAndExportsTheSameBytes) {
+    const DayTable table = DatedTable(0, 25);
+    board_.WriteTable(table);
+    const ProgramRun first = Collect();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Night Owl BBS: 25 days read, 25 new, 0 changed, 0 unchanged\n");
+    const std::string before = board_.Run("history", {"--format", "csv"}).out;
+
+    const ProgramRun second = Collect();
+    EXPECT_EQ(second.out, "Night Owl BBS: 25 days read, 0 new, 0 changed, 25 unchanged\n");
+    EXPECT_EQ(board_.Run("history", {"--format", "csv"}).out, before);
+    // Each collect is recorded; the days still name the first.
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT count(*) FROM collection"), std::vector<std::string>{"2"});
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT DISTINCT stored_by FROM day"), std::vector<std::string>{"1"});
+
+    // The history's 25 days as a DUVO.DAT are the board's file again, and
+    // its CSV is export's.
+    const std::string dat = (board_.Board().Folder() / "past.dat").string();
+    ASSERT_EQ(board_.Run("history", {"--dat", dat}).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(dat), TableBytes(table));
+    EXPECT_EQ(before, testing::RunDuvostatProgram({"export", "--format", "csv", "BOARD/DUVO.DAT"}).out);
+}
+
+TEST_F(History, ANewValueReplacesTheDayAndDaysThatLeftTheFileStay) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    // Five days on: days 0-4 have left the file, 5-24 are the same but for
+    // day 24, updated during the day, and 25-29 are new.
+    DayTable later = DatedTable(5, 25);
+    later.records[19].percentActivity = 999;
+    board_.WriteTable(later);
+    const ProgramRun run = Collect();
+    EXPECT_EQ(run.out, "Night Owl BBS: 25 days read, 5 new, 1 changed, 19 unchanged\n");
+
+    EXPECT_EQ(Dates().size(), 30u);
+    EXPECT_EQ(Dates().front(), "1994-03-01");
+    EXPECT_EQ(Dates().back(), "1994-03-30");
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT stored_by FROM day WHERE date_text = CAST('03/25/94' AS BLOB)"),
+              std::vector<std::string>{"2"});
+    const std::string csv = board_.Run("history", {"--format", "csv", "--from", "1994-03-25", "--to", "03/25/94"}).out;
+    EXPECT_TRUE(Contains(csv, "\r\n03/25/94,")) << csv;
+    EXPECT_TRUE(Contains(csv, ",999,")) << csv;
+}
+
+TEST_F(History, OnlyTheConfiguredDaysAreKeptAndOddDatesGoUnderTheirText) {
+    HistoryBoardFolder board(4);
+    DayTable table = DatedTable(0, 25);
+    std::memcpy(table.records[1].dateCharacters.data(), "Mar 2 94", 8);
+    table.records[3] = DayRecord{};  // padding: not a day
+    board.WriteTable(table);
+    const ProgramRun run = board.Run("collect");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "day 2's date \"Mar 2 94\" is not MM/DD/YY")) << run.err;
+    EXPECT_EQ(QueryColumn(board.Database(), "SELECT coalesce(calendar_date, CAST(date_text AS TEXT)) FROM day "
+                                            "ORDER BY calendar_date IS NULL, calendar_date"),
+              (std::vector<std::string>{"1994-03-01", "1994-03-03", "Mar 2 94"}));
+    // Listed last without a range, left out of one.
+    const std::string text = board.Run("history").out;
+    EXPECT_LT(text.find("03/03/94"), text.find("Mar 2 94")) << text;
+    EXPECT_FALSE(Contains(board.Run("history", {"--days", "30"}).out, "Mar 2 94"));
+}
+
+TEST_F(History, AShortBoardFileGetsTheViewersReportAndStoresNothing) {
+    board_.Board().WriteFile("BOARD/DUVO.DAT", TableBytes(DatedTable(0, 25)).substr(0, 1124));
+    const ProgramRun run = Collect();
+    EXPECT_EQ(run.exitCode, 100);
+    EXPECT_EQ(run.out, "Runtime error 100 at 0001:0178.\r\n");
+    EXPECT_TRUE(Contains(run.err, "nothing was stored")) << run.err;
+    EXPECT_FALSE(fs::exists(board_.Database()));
+}
+
+TEST_F(History, CollectReadsTheBoardInTheFolderGivenAndKnowsItByItsFilesPath) {
+    board_.WriteTable(DatedTable(0, 25));
+    const fs::path elsewhere = board_.Board().Folder() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::current_path(elsewhere);
+    const ProgramRun run = board_.Run("collect", {".."});
+    fs::current_path(board_.Board().Folder());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(Collect().exitCode, 0);
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT key FROM board"),
+              std::vector<std::string>{fs::canonical(board_.Board().Folder() / "BOARD/DUVO.DAT").string()});
+}
+
+TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    board_.WriteTable(DatedTable(30, 25));  // 1994-03-26 to 03-30 never collected
+    ASSERT_EQ(Collect().exitCode, 0);
+
+    auto days = [&](std::vector<std::string> options) {
+        options.insert(options.end(), {"--format", "tsv"});
+        const ProgramRun run = board_.Run("history", options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return static_cast<int>(std::count(run.out.begin(), run.out.end(), '\n')) - 1;
+    };
+    EXPECT_EQ(days({}), 50);
+    EXPECT_EQ(days({"--days", "10"}), 10);
+    EXPECT_EQ(days({"--days", "30", "--to", "1994-04-04"}), 25);  // 03-06 to 04-04 less the 5 missing days
+    EXPECT_EQ(days({"--from", "1994-03-20", "--to", "1994-03-31"}), 7);
+    EXPECT_EQ(days({"--from", "2020-01-01"}), 0);
+
+    const std::string dat = (board_.Board().Folder() / "past.dat").string();
+    const ProgramRun tooMany = board_.Run("history", {"--from", "03/01/94", "--dat", dat});
+    EXPECT_EQ(tooMany.exitCode, 64);
+    EXPECT_TRUE(Contains(tooMany.err, "holds 50 days")) << tooMany.err;
+    EXPECT_FALSE(fs::exists(dat));
+    ASSERT_EQ(board_.Run("history", {"--dat", dat}).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(dat), TableBytes(DatedTable(30, 25)));
+    EXPECT_EQ(board_.Run("history", {"--dat", dat}).exitCode, 2);  // not replaced without --force
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--from", "1994-02-30"},
+                                                {"--days", "0"},
+                                                {"--days", "5", "--from", "1994-03-01"},
+                                                {"--from", "1994-03-05", "--to", "1994-03-01"},
+                                                {"--format", "xml"}}) {
+        const ProgramRun run = board_.Run("history", bad);
+        EXPECT_EQ(run.exitCode, 64) << bad[0] << " " << bad[1];
+        EXPECT_TRUE(Contains(run.err, "--help")) << run.err;
+    }
+}
+
+TEST_F(History, SeveralBoardsShareADatabaseAndAreChosenByKeyOrName) {
+    board_.WriteTable(DatedTable(0, 3));
+    ASSERT_EQ(Collect().exitCode, 0);
+    HistoryBoardFolder other(25, "Dial Tone");
+    other.WriteTable(DatedTable(100, 2));
+    ASSERT_EQ(other.Run("collect", {"--db", board_.Database()}).exitCode, 64);  // --db given twice
+    ASSERT_EQ(testing::RunDuvostatProgram({"collect", "--db", board_.Database()}).exitCode, 0);
+
+    const ProgramRun both = board_.Run("history");
+    EXPECT_EQ(both.exitCode, stat::kHistoryEmptyExitCode);
+    EXPECT_TRUE(Contains(both.err, "holds 2 boards")) << both.err;
+    EXPECT_TRUE(Contains(board_.Run("history", {"--boards"}).out, "\tDial Tone\t2 days\n"));
+    const ProgramRun named = board_.Run("history", {"--board", "Dial Tone", "--format", "csv"});
+    EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), 3);
+    const std::string key = fs::canonical(board_.Board().Folder() / "BOARD/DUVO.DAT").string();
+    const ProgramRun keyed = board_.Run("history", {"--board", key, "--format", "csv"});
+    EXPECT_EQ(std::count(keyed.out.begin(), keyed.out.end(), '\n'), 4);
+    EXPECT_EQ(board_.Run("history", {"--board", "Nobody"}).exitCode, stat::kHistoryEmptyExitCode);
+}
+
+TEST_F(History, TwoCollectsAtOnceBothSucceed) {
+    board_.WriteTable(DatedTable(0, 25));
+    constexpr int kCollects = 6;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kCollects; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) _exit(board_.Run("collect", {"--quiet"}).exitCode);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT count(*) FROM day"), std::vector<std::string>{"25"});
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT count(*) FROM collection"),
+              std::vector<std::string>{std::to_string(kCollects)});
+}
+
+// A database that the history must refuse, made by `make`, and what each
+// command then says; the file is left exactly as it was.
+TEST_F(History, RefusesWhatIsNotItsOwnHistoryAndLeavesTheFileAlone) {
+    board_.WriteTable(DatedTable(0, 25));
+    auto execute = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(board_.Database().c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    auto writeText = [&](const std::string& text) { std::ofstream(board_.Database(), std::ios::binary) << text; };
+    auto damage = [&] {
+        ASSERT_EQ(Collect().exitCode, 0);
+        std::fstream file(board_.Database(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(4096 + 8);  // inside the second page, a table's tree
+        file.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int exitCode;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"text", [&] { writeText("date,users300\r\n03/01/94,1\r\n"); }, 11, "not an SQLite database"},
+        {"other program's", [&] { execute("CREATE TABLE accounts (name TEXT)"); }, 11, "another program's"},
+        {"newer", [&] { ASSERT_EQ(Collect().exitCode, 0); execute("PRAGMA user_version = 2"); }, 12,
+         "newer duvostat (schema 2"},
+        {"damaged", damage, 11, "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(board_.Database());
+        c.make();
+        const std::string before = ReadWholeFile(board_.Database());
+        const ProgramRun collect = Collect();
+        EXPECT_EQ(collect.exitCode, c.exitCode) << collect.err;
+        EXPECT_TRUE(Contains(collect.err, c.message)) << collect.err;
+        EXPECT_EQ(std::count(collect.err.begin(), collect.err.end(), '\n'), 1) << collect.err;
+        EXPECT_EQ(ReadWholeFile(board_.Database()), before);
+        if (std::string_view(c.name) != "damaged") {
+            EXPECT_EQ(board_.Run("history").exitCode, c.exitCode);
+            EXPECT_EQ(board_.Run("report", {"site"}).exitCode, c.exitCode);
+            EXPECT_FALSE(fs::exists("site"));
+        }
+    }
+}
+
+TEST_F(History, ALockHeldTooLongIsReportedAndNothingIsStored) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    board_.WriteTable(DatedTable(25, 25));
+    sqlite3* db = nullptr;
+    sqlite3_open(board_.Database().c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* command : {"collect", "history", "report"}) {
+        std::vector<std::string> options = {"--wait", "0"};
+        if (std::string_view(command) == "report") options.push_back("site");
+        const ProgramRun run = board_.Run(command, options);
+        EXPECT_EQ(run.exitCode, stat::kHistoryLockedExitCode) << command << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "locked by another program")) << run.err;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT count(*) FROM day"), std::vector<std::string>{"25"});
+}
+
+// A collect killed halfway, its changes already in the file: the next
+// reader sees the days as they were before it.
+TEST_F(History, AKilledCollectLeavesTheDaysAsTheyWere) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    const std::string before = board_.Run("history", {"--format", "csv"}).out;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(board_.Database().c_str(), &db);
+        // A one-page cache writes the changed pages to the file at once.
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM day; UPDATE board SET name = 'x'", nullptr,
+                     nullptr, nullptr);
+        _exit(0);  // killed: no commit, no rollback
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(board_.Database() + "-journal"));
+    const ProgramRun after = board_.Run("history", {"--format", "csv"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before);
+    EXPECT_EQ(Collect().exitCode, 0);
+}
+
+TEST_F(History, AReadOnlyDatabaseIsNotWritten) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    fs::permissions(board_.Database(), fs::perms::owner_read);
+    // Root writes a read-only file anyway, but not an immutable one.
+    const std::string immutable = "chattr +i '" + board_.Database() + "' 2> /dev/null";
+    if (::geteuid() == 0 && std::system(immutable.c_str()) != 0) GTEST_SKIP() << "root, and no chattr here";
+    const std::string before = ReadWholeFile(board_.Database());
+    board_.WriteTable(DatedTable(25, 25));
+    const ProgramRun run = Collect();
+    if (::geteuid() == 0) std::system(("chattr -i '" + board_.Database() + "'").c_str());
+    EXPECT_EQ(run.exitCode, stat::kHistoryReadOnlyExitCode) << run.err;
+    EXPECT_TRUE(Contains(run.err, "the database is read-only; nothing was stored")) << run.err;
+    EXPECT_EQ(ReadWholeFile(board_.Database()), before);
+    EXPECT_EQ(board_.Run("history", {"--format", "csv"}).exitCode, 0);
+}
+
+// The disk fills up halfway through: SQLite's page limit stands in for it.
+TEST(HistoryStore, AFullDiskRollsTheWholeCollectBack) {
+    HistoryBoardFolder board;
+    const DayTable table = DatedTable(0, 25);
+    {
+        stat::HistoryDatabase database(board.Database(), stat::HistoryAccess::Write, 0);
+        stat::CollectDays(database, {"key", "name", "sysop"}, table.records, "2026-01-01T00:00:00Z");
+    }
+    const std::string before = ReadWholeFile(board.Database());
+    std::vector<DayRecord> many;
+    for (int first = 25; first < 2500; first += 25) {
+        const DayTable more = DatedTable(first, 25);
+        many.insert(many.end(), more.records.begin(), more.records.end());
+    }
+    try {
+        stat::HistoryDatabase database(board.Database(), stat::HistoryAccess::Write, 0);
+        database.Execute("PRAGMA max_page_count = 12");
+        stat::CollectDays(database, {"key", "name", "sysop"}, many, "2026-01-02T00:00:00Z");
+        ADD_FAILURE() << "the collect did not fail";
+    } catch (const stat::HistoryFailure& failure) {
+        EXPECT_EQ(failure.exitCode, stat::kHistoryDiskFullExitCode);
+        EXPECT_TRUE(Contains(failure.message, "the disk is full; nothing was stored")) << failure.message;
+    }
+    EXPECT_EQ(ReadWholeFile(board.Database()), before);
+    EXPECT_EQ(QueryColumn(board.Database(), "SELECT count(*) FROM day"), std::vector<std::string>{"25"});
+}
+
+}  // namespace
+}  // namespace duvo
