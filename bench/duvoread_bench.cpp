@@ -16,6 +16,7 @@
 #include "bench/bench_table.h"
 #include "bench/draw_cost_rows.h"
 #include "bench/graphics_rows.h"
+#include "bench/link_rows.h"
 #include "bench/history_rows.h"
 #include "bench/peak_memory_rows.h"
 #include "bench/session_screens.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         Append(rows, TerminalWireRows(session));
         std::fprintf(stderr, "bench: graphics bytes\n");
         Append(rows, GraphicsRows(session));
+        std::fprintf(stderr, "bench: slow and distant links\n");
+        Append(rows, LinkRows(kBuildDir, kBoardDir, quick ? 1 : 3));
         std::fprintf(stderr, "bench: draw cost\n");
         Append(rows, DrawCostRows(quick ? 0.05 : 0.5));
         const XDisplay xDisplay;

@@ -74,11 +74,25 @@ std::string OurWire::Present(const PcDisplay& display) {
             if (const std::size_t at = output_.find(kMark); at != std::string::npos) {
                 std::string bytes = output_.substr(0, at);
                 output_.erase(0, at + kMark.size());
+                AnswerPacing(bytes);
                 return bytes;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void OurWire::AnswerPacing(const std::string& bytes) {
+    // A frame that ends in DA1 is paced: the next one goes out once the
+    // terminal has answered, so the answer is typed and waited for until
+    // the front end can read it.
+    constexpr std::string_view kDeviceQuery = "\x1b[c";
+    if (!bytes.ends_with(kDeviceQuery) || bytes.size() == kDeviceQuery.size()) return;
+    const std::string answer = AnswersOf(GraphicsMethod::Mosaic);
+    if (write(pty_.master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+        throw std::runtime_error("our wire: cannot type the terminal's answer");
+    pollfd typed{pty_.terminal, POLLIN, 0};
+    poll(&typed, 1, 1000);
 }
 
 void OurWire::Drain() {

@@ -37,6 +37,8 @@ private:
     // Reads the terminal's output as it comes, so the front end never waits
     // on a full pseudo-terminal.
     void Drain();
+    // Types the terminal's answer to a paced frame's DA1.
+    void AnswerPacing(const std::string& bytes);
 
     Pty pty_;
     std::mutex mutex_;

@@ -205,6 +205,11 @@ std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup) {
     // pseudo-terminal.
     std::string firstFrame;
     if (Executable(terminal)) OnPty(setup, {terminal.string()}, nullptr, &firstFrame);
+    // A DA1 asked once the probe's answer is in paces the next frame; it
+    // waits for that answer and is no part of the first frame.
+    constexpr std::string_view kPacingQuery = "\x1b[c";
+    if (firstFrame.ends_with(kPacingQuery) && firstFrame.size() > kPacingQuery.size())
+        firstFrame.resize(firstFrame.size() - kPacingQuery.size());
     const std::size_t frame_bytes = firstFrame.size();
     const fs::path frameFile = fs::temp_directory_path() / ("duvoread-bench-frame-" + std::to_string(getpid()));
     if (frame_bytes > 0) {

@@ -53,9 +53,15 @@ std::vector<Step> Play(const std::vector<const PcDisplay*>& displays, const Pain
         const std::string bytes = paint(*display);
         screen.Feed(WithoutImages(bytes));
         const Picture picture = PictureOf(*display);
+        const bool sentImage = bytes.find("\x1b_G") != std::string::npos || bytes.find("\x1bP") != std::string::npos;
+        // A graphics screen sent as an image has no cells under it to check:
+        // the image covers them all, and is itself checked in the graphics
+        // rows.
+        const bool imageOnly = sentImage && display->mode == DisplayMode::Graphics;
         steps.push_back(Step{bytes.size(),
-                             PictureDifference(screen, picture.cells, picture.cursorColumn, picture.cursorRow),
-                             bytes.find("\x1b_G") != std::string::npos || bytes.find("\x1bP") != std::string::npos});
+                             imageOnly ? std::string()
+                                       : PictureDifference(screen, picture.cells, picture.cursorColumn, picture.cursorRow),
+                             sentImage});
     }
     return steps;
 }

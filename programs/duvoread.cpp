@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
     if (!options.charset.empty()) environment.charset = options.charset;
     if (options.terminalPalette) environment.terminalPalette = true;
     duvo::TerminalFrontEnd frontEnd(STDIN_FILENO, STDOUT_FILENO, environment);
+    frontEnd.RefuseUnfitTerminal();
     return duvo::RunViewer(frontEnd, duvo::StandardScreens());
 }

@@ -74,7 +74,9 @@ bool ReachScreen(ViewerOnPty& viewer, const Screen& screen) {
     } else if (!viewer.WaitForRow(23, "Hit [Enter]")) {
         return false;
     }
-    if (screen.recordScreen && !(viewer.Type("\r") && viewer.WaitForRow(0, "DUVO Reader!  Version 1.0")))
+    // The title went out paced, with a device-attributes query after it:
+    // answer it as a terminal does, or the record screen waits for it.
+    if (screen.recordScreen && !(viewer.Type("\x1b[?62c\r") && viewer.WaitForRow(0, "DUVO Reader!  Version 1.0")))
         return false;
     viewer.Drain(20);
     return true;

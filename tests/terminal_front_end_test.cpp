@@ -117,8 +117,9 @@ TEST(TerminalFrontEnd, SmallTerminalShowsANoticeUntilItGrows) {
     const std::string notice = pty.Output();
     VtermScreen small(40, 10);
     small.Feed(notice);
-    const std::string_view expected = "DuvoRead needs an 80x25 terminal; this one is 40x10.";
-    EXPECT_EQ((small.RowText(0) + small.RowText(1)).substr(0, expected.size()), expected);
+    const std::string_view expected =
+        "DuvoRead needs an 80x24 terminal; this one is 40x10: press Ctrl-C to leave, or enlarge the window.";
+    EXPECT_EQ((small.RowText(0) + small.RowText(1) + small.RowText(2)).substr(0, expected.size()), expected);
     frontEnd.Present(display);
     EXPECT_EQ(pty.Output(), "") << "the notice is not written again for the same size";
 

@@ -1,7 +1,10 @@
 // The terminal front end on the graphics screens: the probe, keys typed
 // meanwhile, the picture over the mosaic, and the way back to text.
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -45,39 +48,54 @@ bool Contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }
 
-TEST(TerminalGraphics, KittyAnswerGivesAPictureAndKeysTypedMeanwhileArriveInOrder) {
+// The terminal's answer to the DA1 that follows each paced frame.
+constexpr std::string_view kDeviceAnswer = "\x1b[?62;c";
+
+// Types the terminal's answers (or keys) and waits until they can be read,
+// so a Present that takes what has come finds them.
+void Answer(Pty& pty, std::string_view bytes) {
+    pty.Type(bytes);
+    pollfd fd = {pty.Terminal(), POLLIN, 0};
+    poll(&fd, 1, 1000);
+}
+
+TEST(TerminalGraphics, KittyAnswerGivesThePictureAloneAndKeysTypedMeanwhileArriveInOrder) {
     Pty pty;
     ASSERT_TRUE(pty.Ok());
     pty.Resize(80, 25, 720, 450);  // 9x18 cells
     TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
     frontEnd.Present(TextScreen());
-    pty.Output();
+    const std::string first = pty.Output();
+    EXPECT_TRUE(first.starts_with(kQueryStart)) << "asked before the first screen goes out";
+    EXPECT_FALSE(Contains(first, "\x1b[16t")) << "the pixel size is known, so not asked";
 
     // The terminal's answers, with keys typed before, between and after.
-    pty.Type("a\x1b_Gi=31;OK\x1b\\b\x1b[?62;c\x1b[A");
+    Answer(pty, "a\x1b_Gi=31;OK\x1b\\b\x1b[?62;c\x1b[A");
     frontEnd.Present(GraphicsScreen());
     const std::string shown = pty.Output();
-    // The mosaic goes out at once; the question follows it, and the picture
-    // the answer.
-    const std::size_t asked = shown.find(kQueryStart);
-    ASSERT_NE(asked, std::string::npos) << "asked";
-    EXPECT_GT(asked, 0u) << "the mosaic is shown before the terminal is asked";
-    EXPECT_GT(shown.find(kKittyImage), asked) << "the picture comes after the answer";
-    EXPECT_FALSE(Contains(shown, "\x1b[16t")) << "the pixel size is known, so not asked";
     EXPECT_TRUE(Contains(shown, kKittyImage));
     EXPECT_TRUE(Contains(shown, ",c=80,r=25,C=1,"));
     EXPECT_TRUE(Contains(shown, "\x1b[?25l"));
+    // The picture covers every cell: no mosaic goes out under it.
+    EXPECT_LT(shown.find(kKittyImage), 40u) << "only the cursor, a clear and the picture";
+    EXPECT_FALSE(Contains(shown, "Exits"));
+    EXPECT_TRUE(shown.ends_with("\x1b[c")) << "a paced frame asks for the round trip";
     EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('a'));
     EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('b'));
     EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Extended(72)) << "Up";
 
-    // The echo changes the frame: the picture is sent again.
+    // The echo changes the frame: the picture is sent again, once the
+    // terminal has answered for the last one.
     PcDisplay echoed = GraphicsScreen();
     echoed.Pixel(0, 199) = 14;
     frontEnd.Present(echoed);
-    EXPECT_TRUE(Contains(pty.Output(), kKittyImage));
+    EXPECT_EQ(pty.Output(), "") << "the terminal has not answered yet";
+    Answer(pty, kDeviceAnswer);
     frontEnd.Present(echoed);
-    EXPECT_FALSE(Contains(pty.Output(), kKittyImage)) << "nothing changed, nothing sent";
+    EXPECT_TRUE(Contains(pty.Output(), kKittyImage));
+    Answer(pty, kDeviceAnswer);
+    frontEnd.Present(echoed);
+    EXPECT_EQ(pty.Output(), "") << "nothing changed, nothing sent";
 
     // Back to text: the image is deleted and the text screen painted whole.
     frontEnd.Present(TextScreen());
@@ -90,10 +108,12 @@ TEST(TerminalGraphics, KittyAnswerGivesAPictureAndKeysTypedMeanwhileArriveInOrde
     EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
 
     // A later graphics screen does not ask again.
+    Answer(pty, kDeviceAnswer);
     frontEnd.Present(GraphicsScreen());
     const std::string again = pty.Output();
     EXPECT_FALSE(Contains(again, kQueryStart));
     EXPECT_TRUE(Contains(again, kKittyImage));
+    Answer(pty, kDeviceAnswer);
     frontEnd.Close();
     EXPECT_TRUE(pty.Output().starts_with("\x1b[?25h")) << "the cursor comes back";
 }
@@ -110,10 +130,13 @@ TEST(TerminalGraphics, SixelAnswerDrawsAtTheReportedCellSize) {
     EXPECT_TRUE(Contains(shown, "\"1;1;640;400")) << "80x25 cells of 8x16 pixels";
     EXPECT_FALSE(Contains(shown, kKittyImage));
 
-    // Underneath, the mosaic with the texts as characters.
-    VtermScreen screen;
-    screen.Feed(shown);
-    EXPECT_EQ(screen.RowText(2).substr(1, 13), "[Enter] Exits");
+    // On 24 rows the picture is fitted into them.
+    Answer(pty, kDeviceAnswer);
+    pty.Resize(80, 24);
+    kill(getpid(), SIGWINCH);
+    pty.Type("k");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+    EXPECT_TRUE(Contains(pty.Output(), "\"1;1;640;384")) << "80x24 cells of 8x16 pixels";
     frontEnd.Close();
 }
 

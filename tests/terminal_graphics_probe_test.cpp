@@ -97,6 +97,29 @@ TEST(GraphicsProbe, CellSizeComesFromTheSizeAnswer) {
     EXPECT_EQ(Probe("\x1b[4;400;640t").keys, "\x1b[4;400;640t");
 }
 
+// The probe stays in front of the key decoder for the whole run: the answers
+// to later DA1 queries (pacing) are counted and kept from the keys, and
+// only the first answer says what the terminal shows.
+TEST(GraphicsProbe, LaterDeviceAnswersAreCountedAndChangeNothing) {
+    GraphicsProbe probe;
+    std::vector<std::uint8_t> keys;
+    const std::string input = std::string(kXtermPlain) + "a" + std::string(kXtermVt340) + "\x1b[Ab\x1b[?62;c";
+    for (char byte : input) probe.Feed(static_cast<std::uint8_t>(byte), keys);
+    EXPECT_EQ(probe.DeviceAnswers(), 3);
+    EXPECT_EQ(probe.Method(), GraphicsMethod::Mosaic) << "a later answer's sixel does not count";
+    EXPECT_EQ(std::string(keys.begin(), keys.end()), "a\x1b[Ab");
+    EXPECT_FALSE(probe.Holding());
+    probe.Feed(0x1B, keys);
+    EXPECT_TRUE(probe.Holding()) << "a lone Esc may start an answer";
+    probe.Finish(keys);
+    EXPECT_EQ(keys.back(), 0x1B);
+    EXPECT_FALSE(probe.Holding());
+}
+
+TEST(GraphicsProbe, AHalfAnswerCutShortByAKeyGoesOnClosedAndTheKeyStays) {
+    EXPECT_EQ(Probe("\x1b_Gi=31;O\r").keys, "\x1b_Gi=31;O\x1b\\\r");
+}
+
 TEST(GraphicsProbe, QueryAsksKittyThenCellSizeThenDa1) {
     EXPECT_EQ(GraphicsProbe::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
     EXPECT_EQ(GraphicsProbe::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");

@@ -1,5 +1,6 @@
 #include "platform/terminal/cell_renderer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace duvo {
@@ -39,7 +40,16 @@ void KeepShortest(std::string& best, std::string candidate) {
 
 }  // namespace
 
-std::string CellRenderer::Render(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
+std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn, int cursorRow, int firstRow,
+                                 int rowCount) {
+    // The window's rows, moved up to the terminal's top rows.
+    if (firstRow != windowFirstRow_ || rowCount != windowRowCount_) painted_.reset();
+    windowFirstRow_ = firstRow;
+    windowRowCount_ = rowCount;
+    TerminalGrid window;
+    std::copy_n(allCells.begin() + firstRow * kTextColumns, rowCount * kTextColumns, window.begin());
+    const TerminalGrid& cells = window;
+    cursorRow -= firstRow;
     std::string out;
     const bool everything = !painted_.has_value() && !profile_.backColourErase;
     if (!painted_) {
@@ -59,7 +69,7 @@ std::string CellRenderer::Render(const TerminalGrid& cells, int cursorColumn, in
         }
         out += kEraseDisplay;
     }
-    for (int row = 0; row < kTextRows; ++row) {
+    for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             const TerminalCell& cell = CellAt(cells, column, row);
             const auto changed = [&](int c) { return everything || !LooksSame(CellAt(*painted_, c, row), CellAt(cells, c, row)); };

@@ -51,7 +51,13 @@ public:
 
     // The bytes that turn the last picture into `cells`, ending with the
     // cursor at (cursorColumn, cursorRow), 0-based.
-    std::string Render(const TerminalGrid& cells, int cursorColumn, int cursorRow);
+    //
+    // A terminal with fewer rows sees a window of them: the `rowCount` rows
+    // from `firstRow` on go to the terminal's top rows. The cursor row counts
+    // in the cells and must lie inside the window. A window other than last
+    // time's paints everything.
+    std::string Render(const TerminalGrid& cells, int cursorColumn, int cursorRow, int firstRow = 0,
+                       int rowCount = kTextRows);
 
     void Invalidate();
 
@@ -65,7 +71,10 @@ private:
     void Write(std::string& out, const TerminalCell& cell);
 
     RenderProfile profile_;
+    // As the terminal shows them: the window's rows from the top.
     std::optional<TerminalGrid> painted_;
+    int windowFirstRow_ = 0;
+    int windowRowCount_ = kTextRows;
     // The terminal's cursor and pen as the renderer left them; -1 when not
     // known (a column of -1 with a known row: a wrap may be pending).
     int column_ = -1;

@@ -46,6 +46,8 @@ std::string GraphicsProbe::Query(bool askCellSize) {
     return query;
 }
 
+std::string_view GraphicsProbe::DeviceQuery() { return kPrimaryDeviceAttributesQuery; }
+
 void GraphicsProbe::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
     switch (state_) {
         case State::Ground:
@@ -76,6 +78,14 @@ void GraphicsProbe::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
             } else if (byte == kBell) {
                 held_ += static_cast<char>(byte);
                 EndApplicationCommand(keys);
+            } else if (byte < 0x20) {
+                // No answer holds a control: this is a cut-off string and
+                // then a key (Enter after a half answer). The string goes on
+                // closed, for the key decoder to drop as it drops strings,
+                // and the key after it.
+                held_ += "\x1b\\";
+                HandOn(keys);
+                keys.push_back(byte);
             } else if (held_.size() < kMaxApplicationCommandBytes) {
                 held_ += static_cast<char>(byte);
             } else {
@@ -127,8 +137,10 @@ void GraphicsProbe::EndControlSequence(std::vector<std::uint8_t>& keys) {
     std::string_view body = sequence.substr(2, sequence.size() - 3);
     if (final == 'c' && body.starts_with('?')) {
         if (const auto attributes = Parameters(body.substr(1))) {
-            answered_ = true;
-            for (int attribute : *attributes) sixel_ = sixel_ || attribute == kSixelAttribute;
+            // Only the probe's own answer, the first, says what the terminal
+            // can show.
+            if (answers_++ == 0)
+                for (int attribute : *attributes) sixel_ = sixel_ || attribute == kSixelAttribute;
             held_.clear();
             state_ = State::Ground;
             return;

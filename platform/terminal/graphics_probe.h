@@ -2,12 +2,15 @@
 
 // Finding out, once, how the terminal can show the graphics screens.
 //
-// Usage: write Query() to the terminal, then Feed every byte that arrives
-// until Answered() or the answer budget (kAnswerBudget_ms) has passed, and
-// call Finish. The probe keeps the terminal's answers to itself and hands
-// every other byte on, unchanged and in order, for the key decoder, so keys
-// typed while the terminal answers are not lost. A pure state machine: no
-// file descriptors, no clocks.
+// Usage: write Query() to the terminal, then Feed every byte that arrives;
+// Answered() tells when the terminal has said all it will. The probe keeps
+// the terminal's answers to itself and hands every other byte on, unchanged
+// and in order, for the key decoder, so keys typed while the terminal
+// answers are not lost. While Holding(), the start of what may be an answer
+// waits for more bytes; Finish hands it on, and feeding may go on after it.
+// The probe can stay in front of the key decoder for the whole run: it also
+// counts the answers to later DA1 queries (DeviceAnswers). A pure state
+// machine: no file descriptors, no clocks.
 //
 // Answers understood:
 //   ESC _ G i=31;OK ESC \        the kitty graphics protocol works (any other
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duvo {
@@ -40,8 +44,13 @@ struct CellSize {
 
 class GraphicsProbe {
 public:
-    // Long enough for an answer over a slow SSH link.
+    // Long enough for an answer over a slow SSH link. The front end never
+    // gives up on the probe's answer; this is the unit of how long it waits
+    // for later answers (terminal_front_end.cpp).
     static constexpr int kAnswerBudget_ms = 500;
+
+    // DA1 alone: the question every terminal answers.
+    static std::string_view DeviceQuery();
 
     // The kitty query, CSI 16 t if `askCellSize`, then DA1.
     static std::string Query(bool askCellSize);
@@ -55,7 +64,11 @@ public:
     void Finish(std::vector<std::uint8_t>& keys);
 
     // The DA1 answer came.
-    bool Answered() const { return answered_; }
+    bool Answered() const { return answers_ > 0; }
+    // How many DA1 answers came, the probe's own among them.
+    int DeviceAnswers() const { return answers_; }
+    // Bytes are held back until more come (or Finish).
+    bool Holding() const { return state_ != State::Ground; }
 
     // Kitty if it answered OK, else sixel if DA1 says so, else the mosaic.
     GraphicsMethod Method() const;
@@ -71,7 +84,7 @@ private:
     State state_ = State::Ground;
     // The bytes of the sequence being read, introducer included.
     std::string held_;
-    bool answered_ = false;
+    int answers_ = 0;
     bool kittyOk_ = false;
     bool sixel_ = false;
     std::optional<CellSize> cellSize_;

@@ -37,7 +37,8 @@ enum class MosaicSymbols;
 // The cells for the display as it is now: the text screen with each byte as
 // its code page 437 glyph, or in graphics mode the frame's mosaic (see
 // mosaic.h for `shownFirst` and `symbols`; by default a first showing in
-// block and quadrant characters).
+// block and quadrant characters). A mosaic for fewer `rows` fits the frame
+// into the grid's top rows; text screens always fill all 25.
 TerminalGrid RenderTerminalCells(const PcDisplay& display);
 // `rows` is the mosaic's height in cells (see RenderGraphicsMosaic).
 TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,

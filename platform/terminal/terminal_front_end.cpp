@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/program_halt.h"
 #include "platform/terminal/ecma48.h"
 #include "platform/terminal/mosaic.h"
+#include "platform/terminal/terminal_capabilities.h"
 
 namespace duvo {
 namespace {
@@ -22,9 +23,38 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 // Ends a control string a signal may have cut short, and sixel display mode.
 constexpr std::string_view kEndString = "\x1b\\";
 constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
+constexpr std::string_view kBell = "\a";
+
+// The fewest rows that show every screen: 24 (most terminals open at
+// 80x24, and tmux in a 25-row window has 24).
+constexpr int kLeastRows = kTextRows - 1;
+
+// A paced frame whose answer has not come after this long, plus the time
+// the frame takes at 500 bytes a second, means a terminal that no longer
+// answers: pacing is turned off.
+constexpr int kPacingPatience_ms = 4 * GraphicsProbe::kAnswerBudget_ms;
+constexpr int kPacingPatiencePerKilobyte_ms = 2000;
+// At the end, the answers still owed are waited for this long at most (plus
+// the last frame's time at 500 bytes a second), so that they do not reach
+// the shell as typed text.
+constexpr int kLastAnswersWait_ms = 2 * GraphicsProbe::kAnswerBudget_ms;
 
 KeyDecoder::Mode DecoderModeFor(int inputFd) {
     return isatty(inputFd) ? KeyDecoder::Mode::Terminal : KeyDecoder::Mode::Stream;
+}
+
+bool IsEmpty(const TerminalCell& cell) { return cell == TerminalCell{U' ', cell.foreground, 0}; }
+
+// Row 25 holds something: a character, or a colour other than black.
+bool LastRowUsed(const TerminalGrid& cells) {
+    for (int column = 0; column < kTextColumns; ++column)
+        if (!IsEmpty(CellAt(cells, column, kTextRows - 1))) return true;
+    return false;
+}
+
+int MillisecondsSince(std::chrono::steady_clock::time_point then) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - then).count());
 }
 
 }  // namespace
@@ -46,150 +76,178 @@ TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 void TerminalFrontEnd::Start() {
     if (started_) return;
     started_ = true;
+    if (refuseUnfitTerminal_ && isatty(outputFd_) && !AddressesCursor(environment_.term)) {
+        closed_ = true;
+        const std::string message = UnfitTerminalMessage(environment_.term);
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fflush(stderr);
+        throw ProgramHalt{kTerminalUnfitExitCode, ""};
+    }
     const bool raw = rawMode_.Enter(inputFd_);
     signals_.emplace(inputFd_, raw ? &rawMode_.Saved() : nullptr, outputFd_);
+    if (raw && (rawMode_.Saved().c_iflag & ICRNL) && !(rawMode_.Saved().c_iflag & IGNCR)) {
+        int waiting = 0;
+        if (ioctl(inputFd_, FIONREAD, &waiting) == 0) cookedBytesLeft_ = waiting;
+    }
+    SendProbe();
+}
+
+void TerminalFrontEnd::SendProbe() {
+    insideMultiplexer_ = InsideMultiplexer(environment_);
+    // Stream mode (input not a terminal) never asks: nothing would answer.
+    if (!isatty(inputFd_) || !isatty(outputFd_)) {
+        graphicsMethod_ = GraphicsMethod::Mosaic;
+        return;
+    }
+    // tmux and screen answer DA1 themselves, which still paces the link to
+    // them; what they can show is the mosaic in any case.
+    if (insideMultiplexer_) graphicsMethod_ = GraphicsMethod::Mosaic;
+    asked_ = true;
+    Write(insideMultiplexer_ ? std::string(GraphicsProbe::DeviceQuery()) : GraphicsProbe::Query(!PixelCellSize()));
+    queriesSent_ = 1;
+    lastQueryAt_ = Clock::now();
 }
 
 void TerminalFrontEnd::Present(const PcDisplay& display) {
     if (closed_) return;
     Start();
-    if (display.mode == DisplayMode::Graphics && !graphicsMethod_) {
-        // The first graphics screen goes out at once as the mosaic, which
-        // every terminal shows; only then is the terminal asked whether it
-        // can show pixels. Over a slow link the answer takes a round trip,
-        // and the picture then simply covers the mosaic.
-        graphicsMethod_ = GraphicsMethod::Mosaic;
-        PresentNow(display);
-        ChooseGraphicsMethod();
-        if (picture_) {
-            EnterGraphics();
-            Show();
-        }
-        return;
+    model_ = display;
+    dirty_ = true;
+    // Answers that came meanwhile may already allow this frame, or a picture.
+    ReadWaitingInput();
+    PaintIfAllowed();
+}
+
+void TerminalFrontEnd::PaintIfAllowed() {
+    if (!dirty_ || closed_) return;
+    // Paced: until the last frame's answer is back the terminal is busy.
+    const bool paced = probe_.Answered() && !pacingOff_;
+    if (paced && OwedAnswers() > 0) return;
+    Paint();
+}
+
+void TerminalFrontEnd::Paint() {
+    if (!model_) return;
+    dirty_ = false;
+    const auto size = Size();
+    std::string out;
+    if (size && (size->columns < kTextColumns || size->rows < kLeastRows)) {
+        if (noticeSize_ != size) out = Notice(*size);
+    } else {
+        noticeSize_.reset();
+        const int rows = size && size->rows < kTextRows ? size->rows : kTextRows;
+        out = model_->mode == DisplayMode::Graphics ? PaintGraphics(*model_, rows) : PaintText(*model_, rows);
     }
-    PresentNow(display);
-}
-
-void TerminalFrontEnd::PresentNow(const PcDisplay& display) {
-    const GraphicsFrame* shownFirst = nullptr;
-    // The console presents before every read, so a graphics screen often
-    // comes again unchanged; its cells (the costly mosaic) stay as they are.
-    bool samePicture = false;
-    if (display.mode == DisplayMode::Graphics) {
-        if (graphics_) {
-            shownFirst = &*shownFirst_;
-            samePicture = graphics_->frame == display.frame && graphics_->drawnTexts == display.drawnTexts;
-        } else {
-            EnterGraphics();
-            shownFirst_ = display.frame;
-        }
-        // Only the picture is kept: the frame and its texts.
-        if (!samePicture) graphics_ = display;
-    } else if (graphics_) {
-        LeaveGraphics();
-    }
-    const MosaicSymbols symbols = MosaicSymbolsFor(environment_, renderer_.Profile());
-    if (!samePicture || !cells_) cells_ = RenderTerminalCells(display, shownFirst, symbols);
-    cursorColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
-    cursorRow_ = std::clamp(display.cursorRow, 0, kTextRows - 1);
-    Show();
-}
-
-void TerminalFrontEnd::ChooseGraphicsMethod() {
-    graphicsMethod_ = GraphicsMethod::Mosaic;
-    // Stream mode (input not a terminal) never asks: nothing would answer.
-    if (!isatty(inputFd_) || !isatty(outputFd_) || InsideMultiplexer(environment_)) return;
-
-    Write(GraphicsProbe::Query(!PixelCellSize()));
-    GraphicsProbe probe;
-    std::vector<std::uint8_t> keys;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::kAnswerBudget_ms);
-    while (!probe.Answered() && !inputEnded_) {
-        // A paste that fills the keys ahead stops the reading, as the
-        // terminal driver's own buffer does: the rest waits in the terminal
-        // until the keys are used, and an answer behind it comes too late.
-        if (keys_.size() >= kMaxKeysAhead) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) break;
-        pollfd fd = {inputFd_, POLLIN, 0};
-        const int ready = poll(&fd, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno != EINTR && errno != EAGAIN) break;
-        if (ready <= 0) continue;
-        std::uint8_t buffer[256];
-        const ssize_t count = read(inputFd_, buffer, sizeof buffer);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (count <= 0) {
-            probe.Finish(keys);
-            FeedDecoder(keys);
-            EndInput();
-            return;
-        }
-        keys.clear();
-        for (ssize_t i = 0; i < count; ++i) probe.Feed(buffer[i], keys);
-        FeedDecoder(keys);
-    }
-    keys.clear();
-    probe.Finish(keys);
-    FeedDecoder(keys);
-    graphicsMethod_ = probe.Method();
-    probedCellSize_ = probe.ReportedCellSize();
-    if (*graphicsMethod_ != GraphicsMethod::Mosaic) picture_.emplace(*graphicsMethod_);
-}
-
-void TerminalFrontEnd::EnterGraphics() {
-    if (!picture_) return;
-    // The PC shows no cursor on a graphics screen, and the terminal's would
-    // sit on the picture. (The mosaic keeps it, where the echo goes.)
-    Write(kHideCursor);
-    cursorHidden_ = true;
-    picture_->Invalidate();
-    std::string giveBack(kEndString);
-    if (*graphicsMethod_ == GraphicsMethod::Sixel) giveBack += kSixelDisplayModeOff;
-    giveBack += kShowCursor;
-    giveBack += kResetAttributes;
-    signals_->SetGiveBackBytes(giveBack);
-}
-
-void TerminalFrontEnd::LeaveGraphics() {
-    graphics_.reset();
-    shownFirst_.reset();
-    // Whatever the graphics screen covered, the text screen comes back whole.
-    renderer_.Invalidate();
-    if (!picture_) return;
-    std::string out = picture_->Remove();
-    out += kShowCursor;
-    cursorHidden_ = false;
+    paintedSize_ = size;
+    if (out.empty()) return;
     Write(out);
-    signals_->SetGiveBackBytes(kResetAttributes);
+    ++framesSent_;
+    if (probe_.Answered() && !pacingOff_) {
+        Write(GraphicsProbe::DeviceQuery());
+        ++queriesSent_;
+        lastQueryAt_ = Clock::now();
+        lastFrameBytes_ = out.size();
+    }
 }
 
-void TerminalFrontEnd::Show() {
-    if (!cells_) return;
-    if (const auto size = Size(); size && (size->columns < kTextColumns || size->rows < kTextRows)) {
-        if (noticeSize_ != size) {
-            std::string notice = picture_ ? picture_->Remove() : std::string();
-            notice += kResetAttributes;
-            notice += kEraseDisplay;
-            AppendCursorPosition(notice, 0, 0);
-            notice += "DuvoRead needs an 80x25 terminal; this one is " + std::to_string(size->columns) + "x" +
-                      std::to_string(size->rows) + ".";
-            Write(notice);
-            noticeSize_ = size;
-            renderer_.Invalidate();
-        }
-        return;
+std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) {
+    std::string out;
+    if (!inGraphics_) {
+        inGraphics_ = true;
+        shownFirst_ = display.frame;
+        mosaic_.reset();
     }
-    noticeSize_.reset();
-    std::string out = renderer_.Render(*cells_, cursorColumn_, cursorRow_);
-    if (graphics_ && picture_) {
-        if (const std::string picture = picture_->Show(*graphics_, PixelCellSize()); !picture.empty()) {
+    if (PictureShows()) {
+        if (!cursorHidden_) {
+            // The PC shows no cursor on a graphics screen, and the
+            // terminal's would sit on the picture. (The mosaic keeps it,
+            // where the echo goes.)
+            out += kHideCursor;
+            cursorHidden_ = true;
+            picture_->Invalidate();
+            std::string giveBack(kEndString);
+            if (*graphicsMethod_ == GraphicsMethod::Sixel) giveBack += kSixelDisplayModeOff;
+            giveBack += kShowCursor;
+            giveBack += kResetAttributes;
+            signals_->SetGiveBackBytes(giveBack);
+        }
+        if (!pictureOnly_) {
+            // The picture covers every cell: whatever they showed goes, and
+            // no mosaic is sent under it.
+            out += kResetAttributes;
+            out += kEraseDisplay;
+            renderer_.Invalidate();
+            picture_->Invalidate();
+            mosaic_.reset();
+            pictureOnly_ = true;
+        }
+        if (const std::string picture = picture_->Show(display, PixelCellSize(), rows); !picture.empty()) {
             out += picture;
             // Some terminals show the cursor again after an image.
             out += kHideCursor;
         }
+        return out;
     }
-    Write(out);
+    // The mosaic, through the same diffing as text.
+    const bool same = mosaic_ && mosaic_->rows == rows && mosaic_->frame == display.frame &&
+                      mosaic_->texts == display.drawnTexts;
+    if (!same) {
+        const MosaicSymbols symbols = MosaicSymbolsFor(environment_, renderer_.Profile());
+        const bool firstShowing = display.frame == *shownFirst_;
+        mosaic_ = Mosaic{display.frame, display.drawnTexts, rows,
+                         RenderTerminalCells(display, firstShowing ? nullptr : &*shownFirst_, symbols, rows)};
+    }
+    const int cursorRow = std::clamp(display.cursorRow, 0, rows - 1);
+    cursorAboveItsRow_ = cursorRow != display.cursorRow;
+    out += renderer_.Render(mosaic_->cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow, 0, rows);
+    return out;
+}
+
+std::string TerminalFrontEnd::PaintText(const PcDisplay& display, int rows) {
+    std::string out = inGraphics_ ? LeaveGraphics() : std::string();
+    const TerminalGrid cells = RenderTerminalCells(display);
+    // On 24 rows: rows 1-24, unless row 25 holds something.
+    const int firstRow = rows < kTextRows && LastRowUsed(cells) ? kTextRows - rows : 0;
+    const int cursorRow = std::clamp(display.cursorRow, firstRow, firstRow + rows - 1);
+    cursorAboveItsRow_ = cursorRow != display.cursorRow;
+    out += renderer_.Render(cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow, firstRow, rows);
+    return out;
+}
+
+std::string TerminalFrontEnd::LeaveGraphics() {
+    inGraphics_ = false;
+    shownFirst_.reset();
+    mosaic_.reset();
+    pictureOnly_ = false;
+    // Whatever the graphics screen covered, the text screen comes back whole.
+    renderer_.Invalidate();
+    std::string out = picture_ ? picture_->Remove() : std::string();
+    if (cursorHidden_) {
+        out += kShowCursor;
+        cursorHidden_ = false;
+        signals_->SetGiveBackBytes(kResetAttributes);
+    }
+    return out;
+}
+
+std::string TerminalFrontEnd::Notice(TerminalSize size) {
+    std::string notice = picture_ ? picture_->Remove() : std::string();
+    notice += kResetAttributes;
+    notice += kEraseDisplay;
+    AppendCursorPosition(notice, 0, 0);
+    notice += "DuvoRead needs an 80x24 terminal; this one is " + std::to_string(size.columns) + "x" +
+              std::to_string(size.rows) + ": press Ctrl-C to leave, or enlarge the window.";
+    noticeSize_ = size;
+    // All of it comes back when the terminal is large enough.
+    renderer_.Invalidate();
+    mosaic_.reset();
+    pictureOnly_ = false;
+    return notice;
+}
+
+bool TerminalFrontEnd::PictureShows() const {
+    // Sixel needs the cell size to be placed exactly; kitty scales itself.
+    return picture_ && (*graphicsMethod_ == GraphicsMethod::Kitty || PixelCellSize());
 }
 
 KeyEvent TerminalFrontEnd::NextKey() {
@@ -207,27 +265,37 @@ KeyEvent TerminalFrontEnd::NextKey() {
         if (inputEnded_) return KeyEvent::EndOfInput();
 
         pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->RepaintFd(), POLLIN, 0}};
-        // Wait for ever, except while an escape sequence is half read.
-        const int timeout_ms = decoder_.Pending() ? KeyDecoder::kEscapeTimeout_ms : -1;
-        const int ready = poll(fds, 2, timeout_ms);
+        const int ready = poll(fds, 2, WaitTimeout_ms());
         if (ready < 0) {
             if (errno != EINTR && errno != EAGAIN) EndInput();
             continue;
         }
         if (ready == 0) {
-            std::vector<KeyEvent> events;
-            decoder_.Timeout(events);
-            keys_.insert(keys_.end(), events.begin(), events.end());
+            // A lone Esc is a key after the pause, and a terminal that stopped
+            // answering is no longer waited for.
+            if (probe_.Holding() || decoder_.Pending()) {
+                ReleaseHeldInput();
+                std::vector<KeyEvent> events;
+                decoder_.Timeout(events);
+                keys_.insert(keys_.end(), events.begin(), events.end());
+            }
+            CheckPacing();
             continue;
         }
-        if ((fds[1].revents & POLLIN) && signals_->TakeRepaint()) {
+        bool resumed = false;
+        if ((fds[1].revents & POLLIN) && signals_->TakeRepaint(&resumed)) {
             // Some terminals clear or reflow on resize, and the cell size may
             // have changed; after a stop, the shell has used the screen:
-            // paint everything.
-            renderer_.Invalidate();
-            if (picture_) picture_->Invalidate();
-            noticeSize_.reset();
-            Show();
+            // paint everything. A resize to the same size changes nothing.
+            if (resumed || Size() != paintedSize_) {
+                renderer_.Invalidate();
+                if (picture_) picture_->Invalidate();
+                noticeSize_.reset();
+                mosaic_.reset();
+                pictureOnly_ = false;
+                dirty_ = true;
+                PaintIfAllowed();
+            }
         }
         if (fds[0].revents & POLLNVAL) {
             EndInput();
@@ -235,6 +303,30 @@ KeyEvent TerminalFrontEnd::NextKey() {
             ReadInput();
         }
     }
+}
+
+int TerminalFrontEnd::WaitTimeout_ms() const {
+    int timeout = -1;
+    // Wait for ever, except while an escape sequence is half read...
+    if (decoder_.Pending() || probe_.Holding()) timeout = KeyDecoder::kEscapeTimeout_ms;
+    // ...or while a paced frame waits for an answer that may never come.
+    if (dirty_ && probe_.Answered() && !pacingOff_ && OwedAnswers() > 0) {
+        const int left = std::max(0, kPacingPatience_ms +
+                                         static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000 -
+                                         MillisecondsSince(lastQueryAt_)) +
+                         1;
+        timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    return timeout;
+}
+
+void TerminalFrontEnd::CheckPacing() {
+    if (!probe_.Answered() || pacingOff_ || OwedAnswers() == 0) return;
+    if (MillisecondsSince(lastQueryAt_) <
+        kPacingPatience_ms + static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000)
+        return;
+    pacingOff_ = true;
+    PaintIfAllowed();
 }
 
 void TerminalFrontEnd::ReadInput() {
@@ -246,31 +338,124 @@ void TerminalFrontEnd::ReadInput() {
         EndInput();
         return;
     }
-    FeedDecoder(std::span(buffer, static_cast<std::size_t>(count)));
+    FeedInput(std::span(buffer, static_cast<std::size_t>(count)));
+}
+
+void TerminalFrontEnd::ReadWaitingInput() {
+    // Only a terminal answers; piped keys wait for NextKey. A paste that
+    // fills the keys ahead stops the reading, as the terminal driver's own
+    // buffer does: the rest waits in the terminal until the keys are used.
+    while (asked_ && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
+        pollfd fd = {inputFd_, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        ReadInput();
+    }
+}
+
+void TerminalFrontEnd::FeedInput(std::span<std::uint8_t> bytes) {
+    for (std::uint8_t& byte : bytes) {
+        if (cookedBytesLeft_ == 0) break;
+        --cookedBytesLeft_;
+        if (byte == '\n') byte = '\r';
+    }
+    if (!asked_) {
+        FeedDecoder(bytes);
+        return;
+    }
+    std::vector<std::uint8_t> keys;
+    for (std::uint8_t byte : bytes) probe_.Feed(byte, keys);
+    FeedDecoder(keys);
+    TakeAnswers();
+}
+
+void TerminalFrontEnd::ReleaseHeldInput() {
+    std::vector<std::uint8_t> keys;
+    probe_.Finish(keys);
+    FeedDecoder(keys);
+}
+
+void TerminalFrontEnd::TakeAnswers() {
+    if (!answerTaken_ && probe_.Answered()) {
+        answerTaken_ = true;
+        if (!graphicsMethod_) {
+            graphicsMethod_ = probe_.Method();
+            probedCellSize_ = probe_.ReportedCellSize();
+            if (*graphicsMethod_ != GraphicsMethod::Mosaic) {
+                picture_.emplace(*graphicsMethod_);
+                // A graphics screen showing now gets the picture.
+                if (inGraphics_) dirty_ = true;
+            }
+        }
+        // The frames sent before the terminal was known to answer went out
+        // unpaced: their round trip is asked for now, as after any frame
+        // (unless a frame goes out now and asks itself).
+        if (framesSent_ > 0 && !dirty_ && !closed_) {
+            Write(GraphicsProbe::DeviceQuery());
+            ++queriesSent_;
+            lastQueryAt_ = Clock::now();
+        }
+    }
+    PaintIfAllowed();
 }
 
 void TerminalFrontEnd::FeedDecoder(std::span<const std::uint8_t> bytes) {
     std::vector<KeyEvent> events;
     for (std::uint8_t byte : bytes) decoder_.Feed(byte, events);
+    if (events.empty()) return;
+    // Keys typed under the small-terminal notice would act unseen: only
+    // Ctrl-C, which leaves, is kept.
+    if (const auto size = Size(); size && (size->columns < kTextColumns || size->rows < kLeastRows)) {
+        const std::size_t before = events.size();
+        std::erase_if(events, [](const KeyEvent& key) { return key.kind != KeyEvent::Kind::CtrlBreak; });
+        if (events.size() != before) Write(kBell);
+    }
     keys_.insert(keys_.end(), events.begin(), events.end());
 }
 
 void TerminalFrontEnd::EndInput() {
     // A lone Esc just before the end is still a key.
+    ReleaseHeldInput();
     std::vector<KeyEvent> events;
     decoder_.Timeout(events);
     keys_.insert(keys_.end(), events.begin(), events.end());
     inputEnded_ = true;
 }
 
+void TerminalFrontEnd::WaitForOwedAnswers() {
+    // Only a terminal known to answer is waited for.
+    if (!probe_.Answered() || pacingOff_) return;
+    const auto start = Clock::now();
+    while (OwedAnswers() > 0 && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
+        const int left = kLastAnswersWait_ms +
+                         static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000 -
+                         MillisecondsSince(start);
+        if (left <= 0) return;
+        pollfd fd = {inputFd_, POLLIN, 0};
+        const int ready = poll(&fd, 1, left);
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) return;
+        if (ready > 0) ReadInput();
+    }
+}
+
 void TerminalFrontEnd::Close() {
     if (closed_) return;
+    if (!started_) {
+        closed_ = true;
+        return;
+    }
+    // The newest screen goes out whatever the pacing, and the last answers
+    // are read here rather than by the shell.
+    if (dirty_) Paint();
     closed_ = true;
-    if (!started_) return;
+    WaitForOwedAnswers();
     // A picture still on screen stays there, like the last text screen.
     std::string out;
     if (cursorHidden_) out += kShowCursor;
     out += kResetAttributes;
+    // The notice ends mid-line, and on 24 rows the cursor waits on the last
+    // row shown rather than below it: either way the shell's prompt starts
+    // on a line of its own.
+    if (noticeSize_ || cursorAboveItsRow_) out += "\r\n";
     Write(out);
     rawMode_.Restore();
     signals_.reset();

@@ -11,28 +11,51 @@
 // picture stays on the screen with the cursor where the display has it, and
 // no alternate screen is ever used.
 //
-// A terminal smaller than 80x25 shows a one-line notice instead of the
-// picture; the picture comes back whole when the terminal is large enough.
+// Sizes. At 80x25 or more the display shows whole. A terminal of 24 rows
+// shows the text screens' rows 1-24, or rows 2-25 when row 25 holds
+// anything (Ctrl-Break's "^C", a scroll), so nothing written is hidden; the
+// graphics screens are fitted into its 80x24 cells. A smaller terminal shows
+// a one-line notice that says how to leave; keys typed under it are dropped
+// with a bell, except Ctrl-C (Ctrl-Break), and the picture comes back as it
+// was when the terminal is large enough. A resize that leaves the size as it
+// was sends nothing.
 //
-// Graphics screens: the first one asks the terminal, once, what it can show
-// (graphics_probe.h), waiting at most GraphicsProbe::kAnswerBudget_ms for the
-// answer; keys typed meanwhile are kept, in order. Inside tmux or screen, and
-// when the input is not a terminal, nothing is asked and the mosaic is used.
-// The frame is always painted as the cell mosaic (mosaic.h) through the same
-// diffing as text; a terminal with the kitty protocol or sixel also gets the
-// frame as pixels on top (graphics_output.h), and the cursor is hidden while
-// the picture shows, as on the PC. Back in text mode the text screen is
-// repainted whole, and a kitty image is deleted.
+// The terminal's answers. On a terminal (not inside tmux or screen), the
+// first thing sent is the graphics probe (graphics_probe.h), ahead of the
+// first screen, so its answer travels while the first picture goes out. The
+// answer is taken whenever it comes: a graphics screen showing at the time,
+// and every later one, then uses the picture. Until then a graphics screen
+// is the cell mosaic (mosaic.h); once the terminal is known to show pixels
+// (kitty or sixel, graphics_output.h), a graphics screen is sent as the
+// picture alone, never as mosaic cells that the picture would hide, and the
+// cursor is hidden while it shows, as on the PC. Inside tmux or screen only
+// DA1 is asked, and the mosaic is always used.
+//
+// Pacing. Once the terminal has answered, every frame is followed by a DA1
+// query, and no other frame goes out until its answer is back: a slow link
+// (SSH from far away, a serial line) then never holds a backlog of frames.
+// Meanwhile only the newest display is kept, and when the answer comes the
+// terminal gets the difference between what it shows and that display.
+// Keys are still read and handed out one by one, in order. A terminal that
+// stops answering turns pacing off after a while; one that never answered
+// is never paced.
 //
 // When the input is not a terminal, its bytes are keys (a line feed is
 // Enter), read without touching any terminal modes; its end is EndOfInput.
-// The picture is written to the output whatever the output is; once it
-// cannot be written (its reader gone, SIGPIPE ignored), the program ends
-// with kOutputLostExitCode at the next key read.
+// Nothing is asked, and the picture is written to the output whatever the
+// output is; once it cannot be written (its reader gone, SIGPIPE ignored),
+// the program ends with kOutputLostExitCode at the next key read.
+//
+// The viewer's own front end (RefuseUnfitTerminal) also refuses a terminal
+// that cannot place its cursor (TERM=dumb, terminal_capabilities.h): when
+// the output is a terminal, the first Present or NextKey writes one line on
+// standard error, sends nothing to the terminal, and stops the program
+// (ProgramHalt) with exit code 69.
 //
 // One TerminalFrontEnd may be active at a time (the signal handlers are
 // process-wide).
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <span>
@@ -59,21 +82,27 @@ public:
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
-    // The keys read ahead while the graphics probe waits for its answer are
+    // The keys read ahead (while the terminal's answers are taken in) are
     // kept up to this many; then the reading stops until they are used,
     // like the terminal driver's own input buffer (4,096 bytes) on the
-    // record screen, and the probe ends unanswered.
+    // record screen.
     static constexpr std::size_t kMaxKeysAhead = 4096;
 
     // The exit code once the output cannot be written any more (EX_IOERR):
     // the next key read ends the program with it.
     static constexpr int kOutputLostExitCode = 74;
 
+    // See above; for the program's own terminal, not for tests' terminals
+    // whose TERM is the test runner's.
+    void RefuseUnfitTerminal() { refuseUnfitTerminal_ = true; }
+
     void Present(const PcDisplay& display) override;
     KeyEvent NextKey() override;
     void Close() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct TerminalSize {
         int columns;
         int rows;
@@ -81,15 +110,31 @@ private:
     };
 
     void Start();
-    void ChooseGraphicsMethod();
-    // Paints `display` with the graphics method already chosen.
-    void PresentNow(const PcDisplay& display);
-    void EnterGraphics();
-    void LeaveGraphics();
-    void Show();
+    void SendProbe();
+
+    // Painting: what the terminal shows is brought to the newest display.
+    void PaintIfAllowed();
+    void Paint();
+    std::string PaintGraphics(const PcDisplay& display, int rows);
+    std::string PaintText(const PcDisplay& display, int rows);
+    std::string LeaveGraphics();
+    std::string Notice(TerminalSize size);
+    bool PictureShows() const;
+
+    // Input: the terminal's answers are taken out, the rest are keys.
     void ReadInput();
+    void ReadWaitingInput();
+    void FeedInput(std::span<std::uint8_t> bytes);
     void FeedDecoder(std::span<const std::uint8_t> bytes);
+    void ReleaseHeldInput();
+    void TakeAnswers();
     void EndInput();
+    // How long the key wait may sleep: -1 for ever.
+    int WaitTimeout_ms() const;
+    void CheckPacing();
+    void WaitForOwedAnswers();
+    int OwedAnswers() const { return queriesSent_ - probe_.DeviceAnswers(); }
+
     void Write(std::string_view bytes);
     std::optional<TerminalSize> Size() const;
     // The cell size in pixels: the terminal driver's, else the terminal's
@@ -99,27 +144,59 @@ private:
     int inputFd_;
     int outputFd_;
     TerminalEnvironment environment_;
+    // Only for the process's own terminal: see above.
+    bool refuseUnfitTerminal_ = false;
     KeyDecoder decoder_;
     RawMode rawMode_;
     std::optional<SignalGuard> signals_;
     CellRenderer renderer_;
 
-    // The last presented picture, kept to paint it again after a resize.
-    std::optional<TerminalGrid> cells_;
-    int cursorColumn_ = 0;
-    int cursorRow_ = 0;
-    // The last presented display, while it is in graphics mode, and its
-    // frame as the graphics screen first showed it.
-    std::optional<PcDisplay> graphics_;
-    std::optional<GraphicsFrame> shownFirst_;
+    // The newest display, and whether the terminal shows it yet.
+    std::optional<PcDisplay> model_;
+    bool dirty_ = false;
 
-    // Chosen at the first graphics screen.
+    // What the terminal shows of a graphics screen: its frame as first
+    // shown, the mosaic last painted (kept, since the console presents the
+    // same screen before every read) and whether the picture alone shows.
+    bool inGraphics_ = false;
+    std::optional<GraphicsFrame> shownFirst_;
+    struct Mosaic {
+        GraphicsFrame frame;
+        std::vector<DrawnText> texts;
+        int rows;
+        TerminalGrid cells;
+    };
+    std::optional<Mosaic> mosaic_;
+    bool pictureOnly_ = false;
+    bool cursorHidden_ = false;
+    // On 24 rows the cursor is shown on the last row when the display has it
+    // on row 25.
+    bool cursorAboveItsRow_ = false;
+
+    // The size last painted for; the size the small-terminal notice was
+    // written for, while it shows.
+    std::optional<TerminalSize> paintedSize_;
+    std::optional<TerminalSize> noticeSize_;
+
+    // The terminal's answers: the probe reads them from the input for the
+    // whole run once asked.
+    bool asked_ = false;
+    bool insideMultiplexer_ = false;
+    GraphicsProbe probe_;
+    bool answerTaken_ = false;
+    int framesSent_ = 0;
+    int queriesSent_ = 0;
+    Clock::time_point lastQueryAt_;
+    std::size_t lastFrameBytes_ = 0;
+    bool pacingOff_ = false;
+    // Known once the probe's answer came, or at once where nothing is asked.
     std::optional<GraphicsMethod> graphicsMethod_;
     std::optional<CellSize> probedCellSize_;
     std::optional<PixelPicture> picture_;
-    bool cursorHidden_ = false;
-    // The size the small-terminal notice was written for, while it shows.
-    std::optional<TerminalSize> noticeSize_;
+
+    // Bytes typed before raw mode went through the line discipline, which
+    // turned the Enter key's CR into LF: that many bytes are mended.
+    int cookedBytesLeft_ = 0;
 
     std::deque<KeyEvent> keys_;
     bool started_ = false;

@@ -40,6 +40,8 @@ bool gHaveSavedModes = false;
 termios gSavedModes{};
 int gOutputFd = -1;
 int gRepaintWriteFd = -1;
+// What the repaint pipe carries for a SIGCONT; a SIGWINCH writes 1.
+constexpr char kResumedByte = 2;
 // The handlers read the length first; it is zero while the bytes change.
 char gGiveBack[SignalGuard::kMaxGiveBackBytes];
 volatile sig_atomic_t gGiveBackLength = 0;
@@ -91,9 +93,9 @@ void RestoreAndReraise(int signalNumber) {
     errno = savedErrno;
 }
 
-void WakeToRepaint(int) {
+void WakeToRepaint(int signalNumber) {
     const int savedErrno = errno;
-    const char byte = 1;
+    const char byte = signalNumber == SIGCONT ? kResumedByte : 1;
     const ssize_t ignored = write(gRepaintWriteFd, &byte, 1);
     (void)ignored;
     errno = savedErrno;
@@ -202,10 +204,13 @@ void SignalGuard::SetGiveBackBytes(std::string_view bytes) {
     gGiveBackLength = static_cast<sig_atomic_t>(length);
 }
 
-bool SignalGuard::TakeRepaint() {
+bool SignalGuard::TakeRepaint(bool* resumed) {
     bool asked = false;
     char buffer[64];
-    while (repaintReadFd_ >= 0 && read(repaintReadFd_, buffer, sizeof buffer) > 0) asked = true;
+    for (ssize_t count; repaintReadFd_ >= 0 && (count = read(repaintReadFd_, buffer, sizeof buffer)) > 0;) {
+        asked = true;
+        if (resumed && std::find(buffer, buffer + count, kResumedByte) != buffer + count) *resumed = true;
+    }
     return asked;
 }
 

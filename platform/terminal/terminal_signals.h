@@ -45,8 +45,8 @@ public:
     int RepaintFd() const { return repaintReadFd_; }
 
     // True if a SIGWINCH or SIGCONT came since the last call; empties the
-    // pipe.
-    bool TakeRepaint();
+    // pipe. `resumed`, if given, is set when a SIGCONT was among them.
+    bool TakeRepaint(bool* resumed = nullptr);
 
     // What the handlers write to the output before the program ends; at most
     // kMaxGiveBackBytes, longer is cut.

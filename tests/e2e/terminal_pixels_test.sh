@@ -179,7 +179,7 @@ run_terminal() {  # name class command...
     # pixels, runs the program, and keeps its exit code.
     cat > "$work/$name.sh" <<SH
 python3 -c 'import fcntl, struct, termios; print(*struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' > "$work/$name.size"
-cd "$work/board" && "$program"
+cd "$work/board" && ${link_delay_ms:+python3 "$slow_link" "$link_delay_ms"} "$program"
 echo \$? > "$work/$name.rc"
 SH
     env -u TMUX -u STY TERM=xterm "$@" -e sh "$work/$name.sh" > "$work/$name.log" 2>&1 &
@@ -221,6 +221,13 @@ run_terminal mlterm mlterm mlterm -geometry 80x25+0+0
 # kitty scales the 640x200 frame into the cells itself.
 LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty kitty kitty --config NONE -o initial_window_width=80c \
     -o initial_window_height=25c
+
+# Behind a link whose answers take 800 ms, longer than the terminal is
+# waited for: the picture still comes, over the mosaic shown meanwhile.
+slow_link="$(cd "$(dirname "$0")" && pwd)/slow_link.py"
+link_delay_ms=800 run_terminal xterm-800ms XTerm xterm -ti vt340 -fn 8x16 -geometry 80x26+0+0
+link_delay_ms=800 LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty-800ms kitty kitty --config NONE \
+    -o initial_window_width=80c -o initial_window_height=25c
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

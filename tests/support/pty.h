@@ -17,6 +17,8 @@ public:
 
     bool Ok() const { return master_ >= 0 && terminal_ >= 0; }
     int Terminal() const { return terminal_; }
+    // The screen's side, for a test that plays the terminal on a thread.
+    int Master() const { return master_; }
 
     // The size in cells and, if not zero, in pixels.
     void Resize(int columns, int rows, int width_px = 0, int height_px = 0);

@@ -1,0 +1,161 @@
+// The terminal front end over slow and distant links, against a terminal
+// model on the far side of a pseudo-terminal: the graphics probe's answer
+// counts whenever it comes, and frames are paced on the link's round trip so
+// a held key leaves no backlog.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/terminal/terminal_front_end.h"
+#include "tests/support/pty.h"
+#include "tests/support/terminal_model.h"
+#include "tests/support/vterm_screen.h"
+
+namespace duvo {
+namespace {
+
+using test::Pty;
+using test::TerminalModel;
+using test::VtermScreen;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr std::string_view kQueryStart = "\x1b_Gi=31,s=1,v=1,a=q";
+constexpr std::string_view kKittyImage = "\x1b_Ga=T,f=100,";
+
+const TerminalEnvironment kKitty{false, false, "xterm-kitty", ""};
+
+void WriteText(PcDisplay& display, int column, int row, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        display.Cell(column + static_cast<int>(i), row) =
+            TextCell{static_cast<std::uint8_t>(text[i]), MakeAttribute(14, 1)};
+}
+
+PcDisplay GraphicsScreen() {
+    PcDisplay display;
+    display.mode = DisplayMode::Graphics;
+    for (int x = 0; x < kFrameWidth_px; ++x) display.Pixel(x, 100) = 4;
+    display.drawnTexts.push_back(DrawnText{8, 16, 0, 1, 14, "[Enter] Exits"});
+    display.cursorRow = 24;
+    return display;
+}
+
+// A record screen for day `day`: a dozen values that all change from one day
+// to the next, about 150 bytes of difference.
+PcDisplay DayScreen(int day) {
+    PcDisplay display;
+    WriteText(display, 0, 0, "DUVO Reader!  Version 1.0");
+    for (int field = 0; field < 12; ++field)
+        WriteText(display, 40, 3 + field, std::to_string(day * 1000 + field * 37 + 10000));
+    display.cursorRow = 24;
+    return display;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
+}
+
+TEST(TerminalLink, TheProbeIsSentFirstAndALateAnswerStillGivesThePicture) {
+    struct Case {
+        const char* name;
+        int delay_ms;  // negative: never answers
+    };
+    for (const Case& c : {Case{"50 ms", 50}, Case{"600 ms", 600}, Case{"2 s", 2000}, Case{"never", -1}}) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        pty.Resize(80, 25, 640, 400);
+        TerminalModel model(pty.Master(), {.kitty = true, .probeDelay_ms = c.delay_ms});
+        const auto start = Clock::now();
+        // A key typed while the probe is out, and Enter after the answer.
+        model.TypeAt(start + milliseconds(10), "k\x1b[A");
+        model.TypeAt(start + milliseconds(std::max(c.delay_ms, 0) + 300), "\r");
+        {
+            TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kKitty);
+            frontEnd.Present(GraphicsScreen());
+            EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+            EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Extended(72));
+            EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(13));
+            model.WaitQuiet(50, 1000);
+            const std::string title = model.Received();
+            EXPECT_TRUE(title.starts_with(kQueryStart)) << "asked before the first screen's bytes";
+            EXPECT_TRUE(Contains(title, "Exits")) << "the mosaic went out meanwhile";
+            // The screen still showing gets the picture when the answer comes.
+            EXPECT_EQ(Contains(title, kKittyImage), c.delay_ms >= 0);
+
+            // The next graphics screen: the picture alone, or the mosaic.
+            PcDisplay text;
+            frontEnd.Present(text);
+            frontEnd.Present(GraphicsScreen());
+            frontEnd.Close();
+        }
+        model.WaitQuiet(50, 3000);
+        const std::string all = model.Received();
+        const std::string next = all.substr(all.find("\x1b[2J", all.find(kKittyImage) + 1));
+        EXPECT_EQ(Contains(next, kKittyImage), c.delay_ms >= 0);
+        EXPECT_EQ(Contains(next, "Exits"), c.delay_ms < 0) << "no mosaic under a picture";
+    }
+}
+
+// The program's side of a held key: every key read and dispatched, the
+// screen presented after each.
+int HoldKey(TerminalFrontEnd& frontEnd, int presses) {
+    int day = 0;
+    frontEnd.Present(DayScreen(day));
+    while (day < presses) {
+        const KeyEvent key = frontEnd.NextKey();
+        if (key == KeyEvent::EndOfInput()) break;
+        frontEnd.Present(DayScreen(++day));
+    }
+    return day;
+}
+
+TEST(TerminalLink, AHeldKeyOnA9600BaudLinkLeavesNoBacklog) {
+    constexpr int kPresses = 30;
+    constexpr int kBytesPerSecond = 960;
+    struct Result {
+        std::size_t afterRelease;
+        int days;
+        std::string shown;
+    };
+    auto run = [&](bool answers) {
+        Pty pty;
+        TerminalModel model(pty.Master(),
+                            {.kitty = false, .probeDelay_ms = answers ? 0 : -1, .bytesPerSecond = kBytesPerSecond});
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kKitty);
+        // The first screen goes out before the key is held.
+        frontEnd.Present(DayScreen(0));
+        model.WaitQuiet(300, 10000);
+        const auto start = Clock::now();
+        for (int i = 0; i < kPresses; ++i) model.TypeAt(start + milliseconds(33 * i), "\r");
+        const auto release = start + milliseconds(33 * (kPresses - 1));
+        const int days = HoldKey(frontEnd, kPresses);
+        model.Type("q");
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('q'));
+        frontEnd.Close();
+        model.WaitQuiet(500, 60000);
+        return Result{model.ReceivedSince(release), days, model.Received()};
+    };
+
+    const Result paced = run(true);
+    EXPECT_EQ(paced.days, kPresses) << "every key dispatched";
+    VtermScreen screen;
+    screen.Feed(paced.shown);
+    EXPECT_EQ(screen.RowText(3).substr(40, 5), std::to_string(kPresses * 1000 + 10000));
+    // What is in flight at the release, and the last difference.
+    const std::size_t oneDiff = 160;
+    EXPECT_LE(paced.afterRelease, 2 * oneDiff);
+    RecordProperty("paced_bytes_after_release", static_cast<int>(paced.afterRelease));
+
+    // A terminal that never answers: no pacing, every frame goes out.
+    const Result unpaced = run(false);
+    EXPECT_EQ(unpaced.days, kPresses);
+    EXPECT_GT(unpaced.afterRelease, 4 * oneDiff);
+}
+
+}  // namespace
+}  // namespace duvo

@@ -1,0 +1,184 @@
+// The terminal front end at the sizes terminals open at: 80x24 shows every
+// screen, a smaller one the notice (keys under it never act), a resize to the
+// same size sends nothing, and an Enter typed before the start still counts.
+// Also the terminals that cannot show the screens at all.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminal_front_end.h"
+#include "tests/support/pty.h"
+#include "tests/support/vterm_screen.h"
+
+namespace duvo {
+namespace {
+
+using test::Pty;
+using test::VtermScreen;
+
+const TerminalEnvironment kXterm{false, false, "xterm-256color", ""};
+
+void WriteText(PcDisplay& display, int column, int row, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        display.Cell(column + static_cast<int>(i), row) =
+            TextCell{static_cast<std::uint8_t>(text[i]), MakeAttribute(7, 0)};
+}
+
+// Like the record screen: a first and a last text row, the cursor on row 25.
+PcDisplay RecordLike(int cursorColumn = 0) {
+    PcDisplay display;
+    WriteText(display, 0, 0, "first row");
+    WriteText(display, 0, 23, "row 24");
+    display.cursorColumn = cursorColumn;
+    display.cursorRow = 24;
+    return display;
+}
+
+void Resized(Pty& pty, int columns, int rows) {
+    pty.Resize(columns, rows);
+    kill(getpid(), SIGWINCH);
+}
+
+// Waits until what was typed can be read, so the front end finds it.
+void Typed(Pty& pty, std::string_view keys) {
+    pty.Type(keys);
+    pollfd fd = {pty.Terminal(), POLLIN, 0};
+    poll(&fd, 1, 1000);
+}
+
+TEST(TerminalSizes, TwentyFourRowsShowRowsOneToTwentyFourOrTwoToTwentyFiveWhenRowTwentyFiveHoldsSomething) {
+    Pty pty(80, 24);
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    VtermScreen screen(80, 24);
+    frontEnd.Present(RecordLike(7));
+    screen.Feed(pty.Output());
+    EXPECT_EQ(screen.RowText(0).substr(0, 9), "first row");
+    EXPECT_EQ(screen.RowText(23).substr(0, 6), "row 24");
+    EXPECT_EQ(screen.CursorRow(), 23) << "row 25 holds only the cursor: it waits on the last row shown";
+    EXPECT_EQ(screen.CursorColumn(), 7);
+    EXPECT_EQ(screen.ScrolledLines(), 0);
+
+    // Ctrl-Break's ^C on row 25: rows 2-25 show, so it is seen.
+    PcDisplay broken = RecordLike();
+    WriteText(broken, 0, 24, "^C");
+    broken.cursorRow = 24;
+    frontEnd.Present(broken);
+    screen.Feed(pty.Output());
+    EXPECT_EQ(screen.RowText(22).substr(0, 6), "row 24");
+    EXPECT_EQ(screen.RowText(23).substr(0, 2), "^C");
+    EXPECT_NE(screen.RowText(0).substr(0, 9), "first row");
+    EXPECT_EQ(screen.ScrolledLines(), 0);
+    frontEnd.Close();
+}
+
+TEST(TerminalSizes, GraphicsScreensFitIntoTwentyFourRows) {
+    Pty pty(80, 24);
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    PcDisplay display;
+    display.mode = DisplayMode::Graphics;
+    for (int x = 0; x < kFrameWidth_px; ++x) {
+        display.Pixel(x, 0) = 4;
+        display.Pixel(x, kFrameHeight_px - 1) = 1;
+    }
+    display.cursorRow = 24;
+    frontEnd.Present(display);
+    VtermScreen screen(80, 24);
+    screen.Feed(pty.Output());
+    EXPECT_EQ(screen.ScrolledLines(), 0);
+    // The frame's top and bottom lines are both on the screen.
+    EXPECT_EQ(screen.Foreground(0, 0) == 4 || screen.Background(0, 0) == 4, true);
+    EXPECT_EQ(screen.Foreground(0, 23) == 1 || screen.Background(0, 23) == 1, true);
+    frontEnd.Close();
+}
+
+TEST(TerminalSizes, KeysUnderTheNoticeAreDroppedExceptCtrlCAndTheScreenComesBackAsItWas) {
+    Pty pty(60, 20);
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    frontEnd.Present(RecordLike());
+    VtermScreen small(60, 20);
+    small.Feed(pty.Output());
+    const std::string_view notice =
+        "DuvoRead needs an 80x24 terminal; this one is 60x20: press Ctrl-C to leave, or enlarge the window.";
+    EXPECT_EQ((small.RowText(0) + small.RowText(1)).substr(0, notice.size()), notice);
+
+    // Typed under the notice: dropped, with a bell; Ctrl-C still leaves.
+    Typed(pty, "xg\r\x03");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::CtrlBreak());
+    EXPECT_NE(pty.Output().find('\a'), std::string::npos);
+
+    // Grown: the screen as it was, and only keys typed since act.
+    Resized(pty, 80, 24);
+    Typed(pty, "k");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+    VtermScreen grown(80, 24);
+    grown.Feed(pty.Output());
+    EXPECT_EQ(grown.RowText(0).substr(0, 9), "first row");
+
+    // Left from the notice: the shell's prompt gets a line of its own.
+    Resized(pty, 40, 10);
+    Typed(pty, "z");
+    Typed(pty, "\x03");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::CtrlBreak());
+    frontEnd.Close();
+    EXPECT_TRUE(pty.Output().ends_with("\r\n"));
+}
+
+TEST(TerminalSizes, AResizeToTheSameSizeSendsNothing) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.Ok());
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    frontEnd.Present(RecordLike());
+    pty.Output();
+    Resized(pty, 80, 25);
+    Typed(pty, "k");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+    EXPECT_EQ(pty.Output(), "");
+    frontEnd.Close();
+}
+
+TEST(TerminalSizes, AnEnterTypedBeforeTheStartIsStillEnter) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    // Typed while the terminal is still in the shell's modes: the line
+    // discipline makes the CR a LF.
+    Typed(pty, "\r");
+    TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+    frontEnd.Present(RecordLike());
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(13));
+    // Once in raw mode a LF is Ctrl-J, not Enter.
+    Typed(pty, "\n");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(10));
+    frontEnd.Close();
+}
+
+TEST(TerminalCapabilities, TerminfoSaysWhetherTheCursorCanBePlaced) {
+    struct Case {
+        const char* term;
+        bool addresses;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true}, {"linux", true}, {"vt100", true},
+        {"dumb", false},          {"", false},     {"no-such-terminal-here", true},  // unknown: believed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        EXPECT_EQ(AddressesCursor(c.term), c.addresses);
+    }
+    const std::string message = UnfitTerminalMessage("du\x1b[2Jmb");
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << "TERM is shown without controls";
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line";
+    EXPECT_NE(message.find("TERM=du?[2Jmb"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace duvo
