@@ -5,7 +5,7 @@
 // The first byte picks the terminal (its TERM, tmux or not, its size, a
 // resize while keys arrive, a text screen before the graphics one); the
 // rest is what the terminal sends. The bytes wait in a socket whose far end
-// is closed, so every read finds them, in the same pieces, and then the end
+// is closed, so every read finds them and then the end
 // of input: a run is the same every time and never waits for a timeout.
 // The socket stands for the terminal: isatty says yes to it (and to the
 // output, /dev/null) and the window size comes from the first byte. Raw
@@ -14,13 +14,10 @@
 //
 // What must hold:
 //   - the keys are exactly those the probe and the decoder make of the
-//     bytes on their own: the probe keeps the terminal's answers, hands on
-//     every other byte in order until the answer to the last query has
-//     come (or, inside tmux, is never asked), and the decoder turns what
-//     is left into keys; no answer becomes a key, and no key typed during
-//     the probe is lost. The probe reads in pieces, so bytes up to the end
-//     of the piece that held the last answer still go through it; the
-//     reference tries the piece sizes a read loop uses;
+//     bytes on their own: the probe keeps the terminal's answers for the
+//     whole run and hands on every other byte in order, and the decoder
+//     turns what is left into keys; no answer becomes a key, and no key
+//     typed while an answer is awaited is lost or doubled;
 //   - no key comes from nothing (never more keys than bytes), the end of
 //     input comes last and stays, also after Close;
 //   - the sanitizers find nothing, and nothing hangs (a wait for ever with
@@ -85,11 +82,6 @@ namespace {
 
 constexpr std::size_t kMaxInput_bytes = 4096;
 
-// When the input ends while the probe still waits for its answer, the front
-// end today hands the keys of the probe's last read to the decoder twice
-// (its list of handed-on bytes is not emptied before the probe's Finish).
-// Until that is mended, such runs check everything but the keys.
-constexpr bool kKeysCheckedWhenInputEndsInProbe = false;
 
 struct TerminalKind {
     const char* term;
@@ -116,28 +108,14 @@ constexpr std::array<winsize, 4> kSizes = {{
     {60, 200, 1600, 480},
 }};
 
-// Whether the answer to the last query is among `bytes`.
-bool ProbeAnswered(std::span<const std::uint8_t> bytes) {
+// Keys the probe and the decoder make of `bytes`: the probe, asked at the
+// start (only DA1 inside tmux), keeps every answer it knows for the whole
+// run (the answers to the pacing queries too) and hands on the rest.
+std::vector<KeyEvent> ReferenceKeys(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> handedOn;
     GraphicsProbe probe;
-    std::vector<std::uint8_t> handedOn;
-    for (std::size_t i = 0; i < bytes.size() && !probe.Answered(); ++i) probe.Feed(bytes[i], handedOn);
-    return probe.Answered();
-}
-
-// Keys the probe and the decoder make of `bytes` when the probe reads them
-// `piece` bytes at a time (0: not asked, as inside tmux).
-std::vector<KeyEvent> ReferenceKeys(std::span<const std::uint8_t> bytes, std::size_t piece) {
-    std::vector<std::uint8_t> handedOn;
-    std::size_t probed = 0;
-    if (piece > 0) {
-        GraphicsProbe probe;
-        while (probed < bytes.size() && !probe.Answered()) {
-            const std::size_t end = std::min(bytes.size(), probed + piece);
-            for (; probed < end; ++probed) probe.Feed(bytes[probed], handedOn);
-        }
-        probe.Finish(handedOn);
-    }
-    handedOn.insert(handedOn.end(), bytes.begin() + static_cast<std::ptrdiff_t>(probed), bytes.end());
+    for (const std::uint8_t byte : bytes) probe.Feed(byte, handedOn);
+    probe.Finish(handedOn);
     KeyDecoder decoder(KeyDecoder::Mode::Terminal);
     std::vector<KeyEvent> keys;
     for (const std::uint8_t byte : handedOn) decoder.Feed(byte, keys);
@@ -205,7 +183,6 @@ const PcDisplay& TextDisplay() {
 
 void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
     const TerminalKind& kind = kKinds[choice % 4];
-    const bool keysChecked = kind.tmux || kKeysCheckedWhenInputEndsInProbe || ProbeAnswered(bytes);
     const bool textFirst = choice & 0x04;
     const bool resize = choice & 0x08;
     fakeSize = kSizes[(choice >> 4) % 4];
@@ -240,8 +217,7 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
             const KeyEvent key = frontEnd.NextKey();
             if (key.kind == KeyEvent::Kind::EndOfInput) break;
             keys.push_back(key);
-            Require(!keysChecked || keys.size() <= bytes.size(), "more keys than bytes");
-            Require(keys.size() <= 2 * bytes.size() + GraphicsProbe::Query(true).size(), "keys without end");
+            Require(keys.size() <= bytes.size(), "more keys than bytes");
         }
         Require(frontEnd.NextKey() == KeyEvent::EndOfInput(), "a key after the end of input");
         frontEnd.Present(TextDisplay());
@@ -251,14 +227,7 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
     close(ends[0]);
     fakeInputFd = fakeOutputFd = -1;
 
-    if (!keysChecked) return;
-    if (kind.tmux) {
-        Require(keys == ReferenceKeys(bytes, 0), "the keys are not the decoder's");
-        return;
-    }
-    for (std::size_t piece = 256; piece <= kMaxInput_bytes; piece *= 2)
-        if (keys == ReferenceKeys(bytes, piece)) return;
-    Fail("the keys are not what the probe hands on and the decoder makes of it");
+    Require(keys == ReferenceKeys(bytes), "the keys are not what the probe hands on and the decoder makes of it");
 }
 
 }  // namespace
