@@ -103,8 +103,8 @@ constexpr std::array<TerminalKind, 4> kKinds = {{
 // of millions of pixels.)
 constexpr std::array<winsize, 4> kSizes = {{
     {25, 80, 640, 200},
-    {43, 132, 1056, 344},
-    {24, 80, 640, 192},  // too small: the notice instead of the picture
+    {25, 80, 0, 0},  // no pixel size: the probe's answer gives the cell size
+    {24, 80, 640, 192},  // the view of 24 rows
     {60, 200, 1600, 480},
 }};
 

@@ -329,6 +329,10 @@ TEST(PixelPicture, SixelDrawsInDisplayModeAndNeedsTheCellSize) {
     EXPECT_EQ(unsized.Show(ColourfulFrame(), std::nullopt), "") << "the mosaic stays alone";
     EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{0, 16}), "");
     EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{900, 16}), "") << "a picture wider than believable";
+    // A terminal's answer can report any size; one whose picture would not
+    // even fit in an int is refused too.
+    EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{99999999, 16}), "");
+    EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{8, 2147483647}), "");
 }
 
 }  // namespace

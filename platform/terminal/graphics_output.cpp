@@ -45,8 +45,10 @@ std::string RunsOf(const decltype(PcDisplay::frame)& frame) {
 }
 
 std::optional<CellSize> Believable(std::optional<CellSize> cell) {
-    if (!cell || cell->width_px < 1 || cell->height_px < 1 || cell->width_px * kTextColumns > kMaxPicture_px ||
-        cell->height_px * kTextRows > kMaxPicture_px)
+    // Divided, not multiplied: the size comes from the terminal's answer and
+    // may be anything an int holds.
+    if (!cell || cell->width_px < 1 || cell->height_px < 1 || cell->width_px > kMaxPicture_px / kTextColumns ||
+        cell->height_px > kMaxPicture_px / kTextRows)
         return std::nullopt;
     return cell;
 }
