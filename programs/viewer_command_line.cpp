@@ -33,7 +33,8 @@ constexpr ProgramText kTerminalText{
     "\n"
     "Keys: Enter the next day, G the chart, X leave, Ctrl-C Ctrl-Break.\n"
     "Exit status: 0 after X, 255 after Ctrl-C, the DOS error number after a file\n"
-    "failure, 64 for a bad command line, 66 if FOLDER cannot be entered.\n"
+    "failure, 64 for a bad command line, 66 if FOLDER cannot be entered, 69 for a\n"
+    "terminal that cannot place its cursor, 74 when the output is gone.\n"
     "See duvoread(1).\n"};
 
 constexpr ProgramText kWindowText{
