@@ -5,8 +5,21 @@
 
 namespace duvo {
 
-bool AddressesCursor(const std::string& term) {
-    if (term.empty()) return false;
+namespace {
+
+bool HasString(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
+TerminfoCapabilities ReadTerminfo(const std::string& term) {
+    TerminfoCapabilities capabilities;
+    if (term.empty()) {
+        capabilities.addressesCursor = false;
+        return capabilities;
+    }
     int status = 0;
     // The entry is only looked at: whatever terminal was current stays so.
     TERMINAL* const previous = cur_term;
@@ -15,14 +28,15 @@ bool AddressesCursor(const std::string& term) {
     // found (or a generic one), -1 for no database at all.
     if (setupterm(term.c_str(), -1, &status) != OK) {
         set_curterm(previous);
-        return status != 1;
+        capabilities.addressesCursor = status != 1;
+        return capabilities;
     }
-    char capability[] = "cup";
-    const char* cup = tigetstr(capability);
-    const bool addresses = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    capabilities.addressesCursor = HasString("cup");
+    capabilities.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
+    capabilities.repeat = HasString("rep");
     TERMINAL* const read = set_curterm(previous);
     if (read != previous) del_curterm(read);
-    return addresses;
+    return capabilities;
 }
 
 std::string UnfitTerminalMessage(std::string_view term) {

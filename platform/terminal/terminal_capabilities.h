@@ -14,12 +14,22 @@ namespace duvo {
 // codes the viewer's own stops use).
 inline constexpr int kTerminalUnfitExitCode = 69;
 
-// False for an empty TERM, and for a terminfo entry that is a hardcopy
-// terminal or has no cursor addressing (cup), as `dumb` has not. A TERM
-// that the database does not know is believed to be a common ECMA-48
-// terminal: over SSH, entries such as xterm-kitty are often missing on the
-// far side while the terminal itself is fine.
-bool AddressesCursor(const std::string& term);
+// What the terminfo entry of a TERM says, read in one look-up.
+struct TerminfoCapabilities {
+    // False for an empty TERM, and for an entry that is a hardcopy terminal
+    // or has no cursor addressing (cup), as `dumb` has not.
+    bool addressesCursor = true;
+    bool backColourErase = true;  // bce
+    bool repeat = false;          // rep
+};
+
+// A TERM that the database does not know is believed to be a common ECMA-48
+// terminal (cursor addressing and bce, no rep): over SSH, entries such as
+// xterm-kitty are often missing on the far side while the terminal itself
+// is fine.
+TerminfoCapabilities ReadTerminfo(const std::string& term);
+
+inline bool AddressesCursor(const std::string& term) { return ReadTerminfo(term).addressesCursor; }
 
 // The one line for standard error that says why the viewer does not start;
 // TERM is shown only as printable ASCII, so the line holds no control.

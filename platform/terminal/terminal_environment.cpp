@@ -1,13 +1,13 @@
 #include "platform/terminal/terminal_environment.h"
 
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/terminal/terminal_capabilities.h"
 
 namespace duvo {
 namespace {
@@ -23,24 +23,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// bce and rep from the terminfo entry of `term`; for a terminal terminfo
-// does not know, bce (which every common terminal has) and no rep.
-void ReadTerminfo(TerminalEnvironment& environment) {
-    if (environment.term.empty()) return;
-    int error = 0;
-    TERMINAL* const previous = cur_term;
-    // No output descriptor: only the entry is read, nothing is sent.
-    if (setupterm(environment.term.c_str(), -1, &error) != OK) {
-        set_curterm(previous);
-        return;
-    }
-    environment.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
-    const char* repeat = tigetstr(const_cast<char*>("rep"));
-    environment.repeat = repeat != nullptr && repeat != reinterpret_cast<char*>(-1);
-    TERMINAL* const read = set_curterm(previous);
-    if (read != previous) del_curterm(read);
-}
-
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::FromProcess() {
@@ -53,7 +35,10 @@ TerminalEnvironment TerminalEnvironment::FromProcess() {
     environment.colorTerm = Variable("COLORTERM");
     environment.terminalPalette = EqualsIgnoringCase(Variable("DUVOREAD_PALETTE"), "terminal");
     environment.localeCodeset = LocaleCodeset();
-    ReadTerminfo(environment);
+    const TerminfoCapabilities terminfo = ReadTerminfo(environment.term);
+    environment.addressesCursor = terminfo.addressesCursor;
+    environment.backColourErase = terminfo.backColourErase;
+    environment.repeat = terminfo.repeat;
     return environment;
 }
 

@@ -25,7 +25,8 @@ struct TerminalEnvironment {
     bool terminalPalette = false;
     // The locale's codeset (nl_langinfo(CODESET)); empty is ASCII.
     std::string localeCodeset = "UTF-8";
-    // From terminfo for TERM: bce and rep.
+    // From terminfo for TERM (terminal_capabilities.h): cup, bce and rep.
+    bool addressesCursor = true;
     bool backColourErase = true;
     bool repeat = false;
 

@@ -76,7 +76,7 @@ TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
 void TerminalFrontEnd::Start() {
     if (started_) return;
     started_ = true;
-    if (refuseUnfitTerminal_ && isatty(outputFd_) && !AddressesCursor(environment_.term)) {
+    if (refuseUnfitTerminal_ && isatty(outputFd_) && !environment_.addressesCursor) {
         closed_ = true;
         const std::string message = UnfitTerminalMessage(environment_.term);
         std::fwrite(message.data(), 1, message.size(), stderr);
