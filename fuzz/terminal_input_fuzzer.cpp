@@ -4,9 +4,11 @@
 //
 // The first byte picks the terminal (its TERM, tmux or not, its size, a
 // resize while keys arrive, a text screen before the graphics one); the
-// rest is what the terminal sends. The bytes wait in a socket whose far end
-// is closed, so every read finds them and then the end
-// of input: a run is the same every time and never waits for a timeout.
+// rest is what the terminal sends, all at once as soon as the first screen
+// has gone out (the answer to the probe travels while it does). The bytes
+// wait in a socket whose far end is closed, so every read finds them and
+// then the end of input: a run is the same every time and never waits for
+// a timeout.
 // The socket stands for the terminal: isatty says yes to it (and to the
 // output, /dev/null) and the window size comes from the first byte. Raw
 // mode cannot be set on a socket, so the front end goes on without it, as
@@ -24,6 +26,7 @@
 //     the input at its end would show as a timeout).
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -37,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_script.h"
@@ -96,16 +100,17 @@ constexpr std::array<TerminalKind, 4> kKinds = {{
 }};
 
 // Sizes with their pixels: the picture's cell size comes from the terminal
-// driver, as on most terminals. Its cells are 8x8 pixels, so the picture is
-// the frame as it is: how it is scaled is not what this target is about,
-// and a large picture costs more than all the rest of a run. (Left to the
-// probe's answer, an absurd cell size would make each run paint a picture
-// of millions of pixels.)
+// driver, as on most terminals. Its cells are 1x1 pixels, so a sixel
+// picture is 80 x rows pixels: how the frame is scaled and encoded is not
+// what this target is about (the mosaic target and the pixel tests see to
+// that), and a picture of the frame's own size costs more than all the rest
+// of a run. (Left to the probe's answer, an absurd cell size would make each
+// run paint a picture of millions of pixels.)
 constexpr std::array<winsize, 4> kSizes = {{
-    {25, 80, 640, 200},
+    {25, 80, 80, 25},
     {25, 80, 0, 0},  // no pixel size: the probe's answer gives the cell size
-    {24, 80, 640, 192},  // the view of 24 rows
-    {60, 200, 1600, 480},
+    {24, 80, 80, 24},  // the view of 24 rows
+    {60, 200, 200, 60},
 }};
 
 // Keys the probe and the decoder make of `bytes`: the probe, asked at the
@@ -139,17 +144,35 @@ const PcDisplay& GraphicsDisplay() {
 // terminal back first, among them the fuzzer's own: libFuzzer's timer is a
 // SIGALRM each second, and the sanitizers catch SIGSEGV to report. Its
 // handling of signals is tested elsewhere; here, once the front end has
-// taken them (at its first Present), they go back to the fuzzer, but for
-// the repaint signals the run sends itself. SIGALRM waits, blocked, while
-// they are the front end's.
+// taken them (at its first Present, made before any byte arrives), they go
+// back to the fuzzer, but for the repaint signals the run sends itself: all
+// that the input drives then runs under libFuzzer's timer. SIGALRM waits,
+// blocked, while they are the front end's; the other threads (libFuzzer's
+// memory watch) never take it (LLVMFuzzerInitialize), so it always comes to
+// this one.
+//
+// Only the signals the fuzzer and the sanitizers handle go back: where the
+// action was the default, the front end's handler also ends the program by
+// that signal. They are read once: the front end puts back what it found,
+// so they are the same before every input.
 class SignalsKept {
 public:
     SignalsKept() {
-        for (int number = 1; number <= SIGRTMAX; ++number) sigaction(number, nullptr, &saved_[number]);
+        static const std::vector<std::pair<int, struct sigaction>> kept = [] {
+            std::vector<std::pair<int, struct sigaction>> handled;
+            for (int number = 1; number <= SIGRTMAX; ++number) {
+                if (number == SIGWINCH || number == SIGCONT || number == SIGKILL || number == SIGSTOP) continue;
+                struct sigaction action {};
+                if (sigaction(number, nullptr, &action) == 0 && action.sa_handler != SIG_DFL)
+                    handled.emplace_back(number, action);
+            }
+            return handled;
+        }();
+        kept_ = &kept;
         sigset_t alarm;
         sigemptyset(&alarm);
         sigaddset(&alarm, SIGALRM);
-        sigprocmask(SIG_BLOCK, &alarm, &mask_);
+        pthread_sigmask(SIG_BLOCK, &alarm, &mask_);
     }
     SignalsKept(const SignalsKept&) = delete;
     SignalsKept& operator=(const SignalsKept&) = delete;
@@ -158,18 +181,25 @@ public:
     void GiveBack() {
         if (givenBack_) return;
         givenBack_ = true;
-        for (int number = 1; number <= SIGRTMAX; ++number)
-            if (number != SIGWINCH && number != SIGCONT && number != SIGKILL && number != SIGSTOP)
-                sigaction(number, &saved_[number], nullptr);
-        sigprocmask(SIG_SETMASK, &mask_, nullptr);
+        for (const auto& [number, action] : *kept_) sigaction(number, &action, nullptr);
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
     }
     ~SignalsKept() { GiveBack(); }
 
 private:
-    std::array<struct sigaction, 65> saved_{};
+    const std::vector<std::pair<int, struct sigaction>>* kept_ = nullptr;
     sigset_t mask_{};
     bool givenBack_ = false;
 };
+
+// SIGALRM, blocked here before libFuzzer starts its threads, is blocked in
+// each of them; the fuzzing thread takes it again at its first input.
+void BlockAlarm(int how) {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(how, &alarm, nullptr);
+}
 
 const PcDisplay& TextDisplay() {
     static const auto display = [] {
@@ -194,8 +224,6 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
     Require(devNull >= 0, "open /dev/null");
     fakeInputFd = ends[0];
     fakeOutputFd = devNull;
-    Require(write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "fill the socket");
-    close(ends[1]);
 
     TerminalEnvironment environment;
     environment.term = kind.term;
@@ -206,9 +234,14 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
     {
         SignalsKept signals;
         TerminalFrontEnd frontEnd(ends[0], devNull, environment);
-        if (textFirst) frontEnd.Present(TextDisplay());
-        frontEnd.Present(GraphicsDisplay());
+        // The first screen goes out while the terminal has said nothing yet;
+        // then everything it sends is waiting, read by the second screen
+        // where there is one, else by the key reads.
+        frontEnd.Present(textFirst ? TextDisplay() : GraphicsDisplay());
         signals.GiveBack();
+        Require(write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "fill the socket");
+        close(ends[1]);
+        if (textFirst) frontEnd.Present(GraphicsDisplay());
         if (resize) {
             fakeSize = resizedTo;
             raise(SIGWINCH);
@@ -233,7 +266,14 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
 }  // namespace
 }  // namespace duvo::fuzz
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    duvo::fuzz::BlockAlarm(SIG_BLOCK);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool alarmTaken = (duvo::fuzz::BlockAlarm(SIG_UNBLOCK), true);
+    (void)alarmTaken;
     if (size == 0) return 0;
     duvo::fuzz::Run(data[0], std::span(data + 1, std::min(size - 1, duvo::fuzz::kMaxInput_bytes)));
     return 0;
