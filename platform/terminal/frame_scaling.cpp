@@ -1,5 +1,7 @@
 #include "platform/terminal/frame_scaling.h"
 
+#include <algorithm>
+
 namespace duvo {
 
 IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px) {
@@ -8,10 +10,19 @@ IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px) {
     std::vector<int> sourceColumns(static_cast<std::size_t>(width_px));
     for (int x = 0; x < width_px; ++x)
         sourceColumns[static_cast<std::size_t>(x)] = static_cast<int>(std::int64_t{x} * kFrameWidth_px / width_px);
-    auto out = image.pixels.begin();
+    const auto width = static_cast<std::size_t>(width_px);
+    int rowMade = -1;  // the source row of the row above
     for (int y = 0; y < height_px; ++y) {
         const int sourceRow = static_cast<int>(std::int64_t{y} * kFrameHeight_px / height_px);
-        for (int sourceColumn : sourceColumns) *out++ = display.Pixel(sourceColumn, sourceRow) & 0x0F;
+        std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(y) * width;
+        if (sourceRow == rowMade) {
+            // Scaled up: the row above again.
+            std::copy_n(out - width, width, out);
+            continue;
+        }
+        const std::uint8_t* source = &display.frame[static_cast<std::size_t>(sourceRow) * kFrameWidth_px];
+        for (int sourceColumn : sourceColumns) *out++ = source[sourceColumn] & 0x0F;
+        rowMade = sourceRow;
     }
     return image;
 }

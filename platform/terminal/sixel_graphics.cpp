@@ -61,16 +61,31 @@ std::string EncodeSixel(const IndexedImage& image) {
     // bits[colour][x]: the rows of the band where column x has that colour.
     std::array<std::vector<std::uint8_t>, kColours> bits;
     for (auto& layer : bits) layer.resize(static_cast<std::size_t>(width_px));
+    // The colours of the band before: only their layers need clearing.
+    std::array<bool, kColours> inBand{};
+    inBand.fill(true);
     for (int top = 0; top < image.height_px; top += kBandRows) {
         const int rows = std::min(kBandRows, image.height_px - top);
-        for (auto& layer : bits) std::fill(layer.begin(), layer.end(), 0);
-        for (int row = 0; row < rows; ++row)
-            for (int x = 0; x < width_px; ++x)
-                bits[image.Pixel(x, top + row) & 0x0F][static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1 << row);
+        for (int colour = 0; colour < kColours; ++colour) {
+            auto& layer = bits[static_cast<std::size_t>(colour)];
+            if (inBand[static_cast<std::size_t>(colour)]) std::fill(layer.begin(), layer.end(), 0);
+        }
+        inBand.fill(false);
+        for (int row = 0; row < rows; ++row) {
+            const std::uint8_t* pixels = &image.pixels[static_cast<std::size_t>(top + row) * static_cast<std::size_t>(width_px)];
+            const auto bit = static_cast<std::uint8_t>(1 << row);
+            for (int x = 0; x < width_px; ++x) {
+                const int colour = pixels[x] & 0x0F;
+                inBand[static_cast<std::size_t>(colour)] = true;
+                bits[static_cast<std::size_t>(colour)][static_cast<std::size_t>(x)] |= bit;
+            }
+        }
 
+        // A colour not in the band has no layer (its bits are all zero).
         std::array<std::string, kColours> layers;
         std::size_t total = 0;
         for (int colour = 0; colour < kColours; ++colour) {
+            if (!inBand[static_cast<std::size_t>(colour)]) continue;
             layers[static_cast<std::size_t>(colour)] = Layer(bits[static_cast<std::size_t>(colour)], width_px);
             if (!layers[static_cast<std::size_t>(colour)].empty())
                 total += Select(colour).size() + layers[static_cast<std::size_t>(colour)].size() + 1;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,8 +171,25 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
     EnsureHandlerStack();
     gEndingSignals = EndingSignals();
     gPreviousEnding.assign(gEndingSignals.size(), {});
-    for (std::size_t i = 0; i < gEndingSignals.size(); ++i)
-        Install(gEndingSignals[i], RestoreAndReraise, gPreviousEnding[i], true);
+    // Each handler goes in with the same call that reads what was there; a
+    // signal that was ignored gets that back. Meanwhile they are blocked, so
+    // none can reach the handler where it was to stay ignored: one that came
+    // is dropped again with SIG_IGN. (One call a signal instead of two: the
+    // program starts every run with this.)
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : gEndingSignals) sigaddset(&ending, number);
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &ending, &mask);
+    struct sigaction endingAction {};
+    endingAction.sa_handler = RestoreAndReraise;
+    sigemptyset(&endingAction.sa_mask);
+    endingAction.sa_flags = SA_RESTART | SA_ONSTACK;
+    for (std::size_t i = 0; i < gEndingSignals.size(); ++i) {
+        sigaction(gEndingSignals[i], &endingAction, &gPreviousEnding[i]);
+        if (gPreviousEnding[i].sa_handler == SIG_IGN) sigaction(gEndingSignals[i], &gPreviousEnding[i], nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     if (gRepaintWriteFd >= 0) {
         for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)
             Install(kRepaintSignals[i], WakeToRepaint, gPreviousRepaint[i], false);
@@ -182,7 +200,9 @@ SignalGuard::SignalGuard(int terminalFd, const termios* saved, int outputFd) {
 }
 
 SignalGuard::~SignalGuard() {
-    for (std::size_t i = 0; i < gEndingSignals.size(); ++i) sigaction(gEndingSignals[i], &gPreviousEnding[i], nullptr);
+    // An ignored one was left as it was.
+    for (std::size_t i = 0; i < gEndingSignals.size(); ++i)
+        if (gPreviousEnding[i].sa_handler != SIG_IGN) sigaction(gEndingSignals[i], &gPreviousEnding[i], nullptr);
     if (gHaveSavedModes) sigaction(SIGTSTP, &gPreviousStop, nullptr);
     if (gRepaintWriteFd >= 0) {
         for (std::size_t i = 0; i < kRepaintSignals.size(); ++i)
