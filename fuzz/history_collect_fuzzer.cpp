@@ -80,20 +80,23 @@ private:
     // freed: they are not left poisoned for whoever maps the pages next.
     static constexpr std::size_t kMapped = 64 * 1024;
 
+    // The block's size is kept in its first guard; the guard after it
+    // starts at the byte after the last one asked for.
     static void* Malloc(int size) {
+        const std::size_t asked = static_cast<std::size_t>(size);
         const std::size_t rounded = static_cast<std::size_t>(RoundUp(size));
         char* block = static_cast<char*>(__libc_malloc(kGuard + rounded + kGuard));
         if (block == nullptr) return nullptr;
-        ASAN_UNPOISON_MEMORY_REGION(block, kGuard + rounded);
-        std::memcpy(block, &rounded, sizeof rounded);
+        ASAN_UNPOISON_MEMORY_REGION(block, kGuard + asked);
+        std::memcpy(block, &asked, sizeof asked);
         ASAN_POISON_MEMORY_REGION(block, kGuard);
-        ASAN_POISON_MEMORY_REGION(block + kGuard + rounded, kGuard);
+        ASAN_POISON_MEMORY_REGION(block + kGuard + asked, rounded - asked + kGuard);
         return block + kGuard;
     }
     static void Free(void* pointer) {
         if (pointer == nullptr) return;
         char* block = static_cast<char*>(pointer) - kGuard;
-        const std::size_t whole = kGuard + static_cast<std::size_t>(Size(pointer)) + kGuard;
+        const std::size_t whole = kGuard + static_cast<std::size_t>(RoundUp(Size(pointer))) + kGuard;
         if (whole < kMapped) {
             ASAN_POISON_MEMORY_REGION(block, whole);
         } else {
@@ -112,10 +115,10 @@ private:
         if (pointer == nullptr) return 0;
         const char* block = static_cast<const char*>(pointer) - kGuard;
         ASAN_UNPOISON_MEMORY_REGION(block, sizeof(std::size_t));
-        std::size_t rounded = 0;
-        std::memcpy(&rounded, block, sizeof rounded);
+        std::size_t asked = 0;
+        std::memcpy(&asked, block, sizeof asked);
         ASAN_POISON_MEMORY_REGION(block, kGuard);
-        return static_cast<int>(rounded);
+        return static_cast<int>(asked);
     }
     static int RoundUp(int size) { return (size + 7) & ~7; }
     static int Init(void*) { return SQLITE_OK; }
