@@ -80,23 +80,32 @@ private:
     // freed: they are not left poisoned for whoever maps the pages next.
     static constexpr std::size_t kMapped = 64 * 1024;
 
-    // The block's size is kept in its first guard; the guard after it
-    // starts at the byte after the last one asked for.
+    // The block's size is kept in its first guard, read and written past the
+    // poison; the guard after it starts at the byte after the last one
+    // asked for.
+    __attribute__((no_sanitize("address"))) static void KeepSize(char* block, std::size_t size) {
+        std::memcpy(block, &size, sizeof size);
+    }
+    __attribute__((no_sanitize("address"))) static std::size_t KeptSize(const char* block) {
+        std::size_t size = 0;
+        std::memcpy(&size, block, sizeof size);
+        return size;
+    }
+    static std::size_t Whole(std::size_t asked) { return kGuard + static_cast<std::size_t>(RoundUp(static_cast<int>(asked))) + kGuard; }
+
     static void* Malloc(int size) {
         const std::size_t asked = static_cast<std::size_t>(size);
-        const std::size_t rounded = static_cast<std::size_t>(RoundUp(size));
-        char* block = static_cast<char*>(__libc_malloc(kGuard + rounded + kGuard));
+        char* block = static_cast<char*>(__libc_malloc(Whole(asked)));
         if (block == nullptr) return nullptr;
-        ASAN_UNPOISON_MEMORY_REGION(block, kGuard + asked);
-        std::memcpy(block, &asked, sizeof asked);
-        ASAN_POISON_MEMORY_REGION(block, kGuard);
-        ASAN_POISON_MEMORY_REGION(block + kGuard + asked, rounded - asked + kGuard);
+        ASAN_POISON_MEMORY_REGION(block, Whole(asked));
+        ASAN_UNPOISON_MEMORY_REGION(block + kGuard, asked);
+        KeepSize(block, asked);
         return block + kGuard;
     }
     static void Free(void* pointer) {
         if (pointer == nullptr) return;
         char* block = static_cast<char*>(pointer) - kGuard;
-        const std::size_t whole = kGuard + static_cast<std::size_t>(RoundUp(Size(pointer))) + kGuard;
+        const std::size_t whole = Whole(KeptSize(block));
         if (whole < kMapped) {
             ASAN_POISON_MEMORY_REGION(block, whole);
         } else {
@@ -112,13 +121,7 @@ private:
         return moved;
     }
     static int Size(void* pointer) {
-        if (pointer == nullptr) return 0;
-        const char* block = static_cast<const char*>(pointer) - kGuard;
-        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(std::size_t));
-        std::size_t asked = 0;
-        std::memcpy(&asked, block, sizeof asked);
-        ASAN_POISON_MEMORY_REGION(block, kGuard);
-        return static_cast<int>(asked);
+        return pointer == nullptr ? 0 : static_cast<int>(KeptSize(static_cast<const char*>(pointer) - kGuard));
     }
     static int RoundUp(int size) { return (size + 7) & ~7; }
     static int Init(void*) { return SQLITE_OK; }
