@@ -72,16 +72,6 @@ TEST(TerminalGraphics, KittyAnswerGivesThePictureAloneAndKeysTypedMeanwhileArriv
     // The terminal's answers, with keys typed before, between and after.
     Answer(pty, "a\x1b_Gi=31;OK\x1b\\b\x1b[?62;c\x1b[A");
     frontEnd.Present(GraphicsScreen());
-    // Keys wait: the screen goes out once they are read, as the console
-    // presents it again before each read.
-    EXPECT_EQ(pty.Output(), "") << "a screen the keys waiting would replace";
-    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('a'));
-    frontEnd.Present(GraphicsScreen());
-    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('b'));
-    frontEnd.Present(GraphicsScreen());
-    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Extended(72)) << "Up";
-    EXPECT_EQ(pty.Output(), "");
-    frontEnd.Present(GraphicsScreen());
     const std::string shown = pty.Output();
     EXPECT_TRUE(Contains(shown, kKittyImage));
     EXPECT_TRUE(Contains(shown, ",c=80,r=25,C=1,"));
@@ -90,6 +80,9 @@ TEST(TerminalGraphics, KittyAnswerGivesThePictureAloneAndKeysTypedMeanwhileArriv
     EXPECT_LT(shown.find(kKittyImage), 40u) << "only the cursor, a clear and the picture";
     EXPECT_FALSE(Contains(shown, "Exits"));
     EXPECT_TRUE(shown.ends_with("\x1b[c")) << "a paced frame asks for the round trip";
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('a'));
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('b'));
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Extended(72)) << "Up";
 
     // The echo changes the frame: the picture is sent again, once the
     // terminal has answered for the last one.
@@ -143,7 +136,6 @@ TEST(TerminalGraphics, SixelAnswerDrawsAtTheReportedCellSize) {
     kill(getpid(), SIGWINCH);
     pty.Type("k");
     EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
-    frontEnd.Present(GraphicsScreen());
     EXPECT_TRUE(Contains(pty.Output(), "\"1;1;640;384")) << "80x24 cells of 8x16 pixels";
     frontEnd.Close();
 }

@@ -52,11 +52,6 @@ bool LastRowUsed(const TerminalGrid& cells) {
     return false;
 }
 
-bool SameDisplay(const PcDisplay& a, const PcDisplay& b) {
-    return a.mode == b.mode && a.cursorColumn == b.cursorColumn && a.cursorRow == b.cursorRow &&
-           a.drawnTexts == b.drawnTexts && a.cells == b.cells && a.frame == b.frame;
-}
-
 int MillisecondsSince(std::chrono::steady_clock::time_point then) {
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - then).count());
@@ -116,9 +111,7 @@ void TerminalFrontEnd::SendProbe() {
 void TerminalFrontEnd::Present(const PcDisplay& display) {
     if (closed_) return;
     Start();
-    // The console presents before every key read, most often the display
-    // kept already: looking is cheaper than the copy (a paste's every key).
-    if (!model_ || !SameDisplay(*model_, display)) model_ = display;
+    model_ = display;
     dirty_ = true;
     // Answers that came meanwhile may already allow this frame, or a picture.
     ReadWaitingInput();
@@ -127,11 +120,6 @@ void TerminalFrontEnd::Present(const PcDisplay& display) {
 
 void TerminalFrontEnd::PaintIfAllowed() {
     if (!dirty_ || closed_) return;
-    // Keys already read wait to be handed out (typed ahead, a paste): the
-    // program shows a new display after each of them, so this one would be
-    // replaced before anyone could see it. The newest goes out once the keys
-    // waiting are used up (NextKey), or at Close.
-    if (!keys_.empty()) return;
     // Paced: until the last frame's answer is back the terminal is busy.
     const bool paced = probe_.Answered() && !pacingOff_;
     if (paced && OwedAnswers() > 0) return;
@@ -274,9 +262,6 @@ KeyEvent TerminalFrontEnd::NextKey() {
             keys_.pop_front();
             return key;
         }
-        // Every key read is handed out: the display they led to goes out
-        // before the wait for more.
-        PaintIfAllowed();
         if (inputEnded_) return KeyEvent::EndOfInput();
 
         pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->RepaintFd(), POLLIN, 0}};

@@ -40,12 +40,6 @@
 // stops answering turns pacing off after a while; one that never answered
 // is never paced.
 //
-// Keys waiting. While keys already read wait to be handed out (typed ahead,
-// a paste), a new display is kept but not sent: the program shows another
-// after each key, which would replace it before anyone saw it. The newest
-// display goes out as soon as the keys waiting are used up, before the key
-// wait (or at Close), so the terminal ends up showing the same.
-//
 // When the input is not a terminal, its bytes are keys (a line feed is
 // Enter), read without touching any terminal modes; its end is EndOfInput.
 // Nothing is asked, and the picture is written to the output whatever the
