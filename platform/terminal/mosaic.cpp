@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -22,7 +23,10 @@ namespace {
 // through the search.
 void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols symbols, int rows) {
     const bool exactShapes = symbols == MosaicSymbols::BlocksAndQuadrants || symbols == MosaicSymbols::Sextants;
-    std::map<CellPixels, TerminalCell> found;
+    // The cells searched so far, by their pixels as words: the rows of
+    // bytes would be compared with memcmp, which the sanitizers and the
+    // fuzzer's hooks intercept.
+    std::map<std::array<std::uint64_t, kGraphicsCell_px>, TerminalCell> found;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             if (const auto colour = SolidColour(picture, column, row)) {
@@ -34,7 +38,10 @@ void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols 
                 CellAt(grid, column, row) = *shaped;
                 continue;
             }
-            const auto [it, added] = found.try_emplace(pixels);
+            std::array<std::uint64_t, kGraphicsCell_px> key;
+            static_assert(sizeof key == sizeof pixels);
+            std::memcpy(key.data(), pixels.data(), sizeof key);
+            const auto [it, added] = found.try_emplace(key);
             if (added) it->second = NearestCell(pixels, symbols);
             CellAt(grid, column, row) = it->second;
         }
