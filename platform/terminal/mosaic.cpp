@@ -84,12 +84,17 @@ std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
 void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
                           TerminalGrid& grid, int rows) {
     rows = std::clamp(rows, 1, kTextRows);
-    GraphicsFrame picture = display.frame;
-    EraseTexts(display, picture);
+    GraphicsFrame scratch;
+    const GraphicsFrame& picture = FrameWithoutTexts(display, scratch);
     DrawBlocks(rows == kTextRows ? picture : Resampled(picture, rows), grid, symbols, rows);
 
     CellSet consoleCells;
     for (int row = 0; shownFirst && row < kTextRows; ++row) {
+        // Most cell rows are as first shown (the console writes a line or
+        // two): one compare of the row's pixels skips those.
+        constexpr std::ptrdiff_t kRowPixels = kGraphicsCell_px * kFrameWidth_px;
+        const auto first = shownFirst->begin() + row * kRowPixels;
+        if (std::equal(first, first + kRowPixels, display.frame.begin() + row * kRowPixels)) continue;
         for (int column = 0; column < kTextColumns; ++column) {
             if (!CellChanged(*shownFirst, display.frame, column, row)) continue;
             if (const auto cell = ConsoleCharacterAt(display, column, row)) {

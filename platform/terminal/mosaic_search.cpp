@@ -21,24 +21,29 @@ TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
     // over any set of pixels is the sum, over the colours present, of their
     // distance to it times how many of them the set holds: a popcount per
     // colour instead of a sum per pixel.
-    std::array<std::uint8_t, 16> colours{};
-    std::array<std::uint64_t, 16> where{};
-    std::array<int, 16> indexOf{};
-    int colourCount = 0;
+    //
+    // Only the first `count` entries of these tables are used, and so only
+    // they are filled: zeroing them all for every cell would be much of the
+    // work for a cell of two or three colours.
+    std::array<std::uint8_t, 16> colours;
+    std::array<std::uint64_t, 16> where;
+    std::array<std::size_t, 16> indexOf;
+    std::size_t count = 0;
     std::uint16_t seen = 0;
     for (std::size_t p = 0; p < pixels.size(); ++p) {
         const std::uint8_t pixel = pixels[p];
         if (!((seen >> pixel) & 1)) {
-            indexOf[pixel] = colourCount;
-            colours[static_cast<std::size_t>(colourCount++)] = pixel;
+            indexOf[pixel] = count;
+            where[count] = 0;
+            colours[count++] = pixel;
         }
         seen = static_cast<std::uint16_t>(seen | (1u << pixel));
-        where[static_cast<std::size_t>(indexOf[pixel])] |= std::uint64_t{1} << p;
+        where[indexOf[pixel]] |= std::uint64_t{1} << p;
     }
-    const auto count = static_cast<std::size_t>(colourCount);
-    std::array<std::array<long, 16>, 16> distance{};
-    std::array<long, 16> total{};
+    std::array<std::array<long, 16>, 16> distance;
+    std::array<long, 16> total;
     for (std::size_t i = 0; i < count; ++i) {
+        total[i] = 0;
         for (std::size_t j = 0; j < count; ++j) {
             distance[i][j] = SquaredDistance(kPcPalette[colours[i]], kPcPalette[colours[j]]);
             total[i] += distance[i][j] * std::popcount(where[j]);
@@ -49,7 +54,7 @@ TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
     TerminalCell best{U' ', colours[0], colours[0]};
     for (const ShapedCharacter& candidate : MosaicCharacters(symbols)) {
         // How many pixels of each colour the shape covers.
-        std::array<long, 16> covered{};
+        std::array<long, 16> covered;
         for (std::size_t j = 0; j < count; ++j) covered[j] = std::popcount(candidate.shape & where[j]);
         // The foreground's cost over the shape and the background's over
         // the rest are independent: each is the least of its own.

@@ -19,6 +19,9 @@
 
 namespace duvo {
 
-void EraseTexts(const PcDisplay& display, GraphicsFrame& frame);
+// The display's frame without its texts: the frame itself when no text has
+// a footprint on it, else `scratch`, made a copy of it with the texts
+// erased.
+const GraphicsFrame& FrameWithoutTexts(const PcDisplay& display, GraphicsFrame& scratch);
 
 }  // namespace duvo
