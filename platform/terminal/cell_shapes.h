@@ -22,6 +22,16 @@ using CellPixels = std::array<std::uint8_t, kGraphicsCell_px * kGraphicsCell_px>
 
 CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row);
 
+// How many pixels a shape (bit y * 8 + x) covers. The mosaic counts for
+// every cell and character; std::popcount is a library call where the
+// build does not assume the processor's own instruction.
+constexpr int PixelCount(std::uint64_t shape) {
+    shape -= (shape >> 1) & 0x5555555555555555;
+    shape = (shape & 0x3333333333333333) + ((shape >> 2) & 0x3333333333333333);
+    shape = (shape + (shape >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((shape * 0x0101010101010101) >> 56);
+}
+
 // The colour of a cell that has only one, which most cells of a frame are.
 std::optional<std::uint8_t> SolidColour(const GraphicsFrame& frame, int column, int row);
 

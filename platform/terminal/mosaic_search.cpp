@@ -1,6 +1,5 @@
 #include "platform/terminal/mosaic_search.h"
 
-#include <bit>
 #include <limits>
 
 #include "platform/pc_palette.h"
@@ -46,7 +45,7 @@ TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
         total[i] = 0;
         for (std::size_t j = 0; j < count; ++j) {
             distance[i][j] = SquaredDistance(kPcPalette[colours[i]], kPcPalette[colours[j]]);
-            total[i] += distance[i][j] * std::popcount(where[j]);
+            total[i] += distance[i][j] * PixelCount(where[j]);
         }
     }
     long bestError = std::numeric_limits<long>::max();
@@ -55,7 +54,7 @@ TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
     for (const ShapedCharacter& candidate : MosaicCharacters(symbols)) {
         // How many pixels of each colour the shape covers.
         std::array<long, 16> covered;
-        for (std::size_t j = 0; j < count; ++j) covered[j] = std::popcount(candidate.shape & where[j]);
+        for (std::size_t j = 0; j < count; ++j) covered[j] = PixelCount(candidate.shape & where[j]);
         // The foreground's cost over the shape and the background's over
         // the rest are independent: each is the least of its own.
         long bestFront = std::numeric_limits<long>::max(), bestBack = std::numeric_limits<long>::max();
@@ -69,7 +68,7 @@ TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
         const long error = (candidate.shape ? bestFront : 0) + bestBack;
         // On a tie, a character drawing the fewer pixels in front, as the
         // exact shapes have it (cell_shapes.h), then the earlier one.
-        const bool large = std::popcount(candidate.shape) > 32;
+        const bool large = PixelCount(candidate.shape) > 32;
         if (error < bestError || (error == bestError && bestLarge && !large)) {
             bestError = error;
             bestLarge = large;
