@@ -28,6 +28,18 @@ void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols 
     // fuzzer's hooks intercept.
     std::map<std::array<std::uint64_t, kGraphicsCell_px>, TerminalCell> found;
     for (int row = 0; row < rows; ++row) {
+        // A cell row all of one byte (the black around and between the
+        // pictures) is blanks after two compares: its first pixel row with
+        // itself one pixel on, and each pixel row with the next.
+        constexpr std::ptrdiff_t kRowPixels = kGraphicsCell_px * kFrameWidth_px;
+        const auto top = picture.begin() + row * kRowPixels;
+        if (std::equal(top, top + kFrameWidth_px - 1, top + 1) &&
+            std::equal(top, top + kRowPixels - kFrameWidth_px, top + kFrameWidth_px)) {
+            const auto colour = static_cast<std::uint8_t>(*top & 0x0F);
+            for (int column = 0; column < kTextColumns; ++column)
+                CellAt(grid, column, row) = TerminalCell{U' ', colour, colour};
+            continue;
+        }
         for (int column = 0; column < kTextColumns; ++column) {
             if (const auto colour = SolidColour(picture, column, row)) {
                 CellAt(grid, column, row) = TerminalCell{U' ', *colour, *colour};
@@ -67,11 +79,10 @@ int ResampledRow(int row, int rows) { return rows == kTextRows ? row : ((2 * row
 // The colour most pixels of the cells under the text have, apart from the
 // text's own.
 std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
-    std::array<int, 16> counts{};
-    for (int y = text.row * kGraphicsCell_px; y < (text.row + 1) * kGraphicsCell_px; ++y) {
-        const int right_px = (text.column + static_cast<int>(text.text.size())) * kGraphicsCell_px;
-        for (int x = text.column * kGraphicsCell_px; x < right_px; ++x) ++counts[display.Pixel(x, y) & 0x0F];
-    }
+    const int right_px = (text.column + static_cast<int>(text.text.size())) * kGraphicsCell_px - 1;
+    std::array<int, 16> counts = ColourCounts(display.frame, text.column * kGraphicsCell_px,
+                                              text.row * kGraphicsCell_px, right_px,
+                                              (text.row + 1) * kGraphicsCell_px - 1);
     counts[text.colour] = 0;
     std::uint8_t best = 0;
     for (std::uint8_t colour = 1; colour < counts.size(); ++colour)

@@ -107,25 +107,6 @@ std::optional<Box> Footprint(const DrawnText& text, const GraphicsFrame& frame) 
     return Box{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 }
 
-// How many pixels of each colour the box holds.
-std::array<int, 16> ColourCounts(const GraphicsFrame& frame, const Box& box) {
-    std::array<int, 16> counts{};
-    for (int y = box.top; y <= box.bottom; ++y) {
-        const std::uint8_t* pixels = frame.data() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px);
-        int x = box.left;
-        for (; x + 8 <= box.right + 1; x += 8) {
-            const std::uint64_t colours = Word(pixels + x) & kColourBits;
-            if (colours == (colours & 0x0F) * kEachByte) {  // eight of one colour
-                counts[colours & 0x0F] += 8;
-                continue;
-            }
-            for (int shift = 0; shift < 64; shift += 8) ++counts[(colours >> shift) & 0x0F];
-        }
-        for (; x <= box.right; ++x) ++counts[pixels[x] & 0x0F];
-    }
-    return counts;
-}
-
 // Every pixel of `colour` in the box becomes `background`.
 void Recolour(GraphicsFrame& frame, const Box& box, std::uint8_t colour, std::uint8_t background) {
     for (int y = box.top; y <= box.bottom; ++y) {
@@ -145,6 +126,24 @@ void Recolour(GraphicsFrame& frame, const Box& box, std::uint8_t colour, std::ui
 
 }  // namespace
 
+std::array<int, 16> ColourCounts(const GraphicsFrame& frame, int left, int top, int right, int bottom) {
+    std::array<int, 16> counts{};
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* pixels = frame.data() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px);
+        int x = left;
+        for (; x + 8 <= right + 1; x += 8) {
+            const std::uint64_t colours = Word(pixels + x) & kColourBits;
+            if (colours == (colours & 0x0F) * kEachByte) {  // eight of one colour
+                counts[colours & 0x0F] += 8;
+                continue;
+            }
+            for (int shift = 0; shift < 64; shift += 8) ++counts[(colours >> shift) & 0x0F];
+        }
+        for (; x <= right; ++x) ++counts[pixels[x] & 0x0F];
+    }
+    return counts;
+}
+
 const GraphicsFrame& FrameWithoutTexts(const PcDisplay& display, GraphicsFrame& scratch) {
     // The display's own frame serves until a text has a footprint on it.
     const GraphicsFrame* frame = &display.frame;
@@ -157,7 +156,7 @@ const GraphicsFrame& FrameWithoutTexts(const PcDisplay& display, GraphicsFrame& 
             frame = &scratch;
         }
         const auto colour = static_cast<std::uint8_t>(text.color % 16);
-        std::array<int, 16> counts = ColourCounts(scratch, *box);
+        std::array<int, 16> counts = ColourCounts(scratch, box->left, box->top, box->right, box->bottom);
         counts[colour] = 0;
         const auto background =
             static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
