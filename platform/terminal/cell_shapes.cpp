@@ -1,7 +1,6 @@
 #include "platform/terminal/cell_shapes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace duvo {
 namespace {
@@ -9,28 +8,8 @@ namespace {
 // A shape is the pixels a character's foreground covers: bit y * 8 + x.
 using Shape = std::uint64_t;
 
-// Cells are read a row of eight pixels at a time, as one 64-bit word.
-static_assert(kGraphicsCell_px == sizeof(std::uint64_t));
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-constexpr std::uint64_t kColourBits = 0x0F * kEachByte;
-constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
-
-std::uint64_t Word(const std::uint8_t* pixels) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels, sizeof word);
-    return word;
-}
-
 const std::uint8_t* CellStart(const GraphicsFrame& frame, int column, int row) {
     return frame.data() + static_cast<std::size_t>(row * kGraphicsCell_px * kFrameWidth_px + column * kGraphicsCell_px);
-}
-
-// Bit 7 of each byte set where that byte of `word` is `value`. Adding 0x7F
-// to a byte's low seven bits sets its bit 7 unless they are all clear, and
-// never carries into the next byte.
-std::uint64_t BytesEqual(std::uint64_t word, std::uint8_t value) {
-    const std::uint64_t difference = word ^ (value * kEachByte);
-    return ~(((difference & ~kHighBits) + 0x7F * kEachByte) | difference) & kHighBits;
 }
 
 // Bit x set where byte x of a word from BytesEqual has bit 7 set: the
@@ -151,7 +130,7 @@ CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row) {
     CellPixels pixels;
     const std::uint8_t* rowStart = CellStart(frame, column, row);
     for (std::size_t y = 0; y < kGraphicsCell_px; ++y, rowStart += kFrameWidth_px) {
-        const std::uint64_t colours = Word(rowStart) & kColourBits;
+        const std::uint64_t colours = EightPixels(rowStart) & kColourBits;
         std::memcpy(pixels.data() + y * kGraphicsCell_px, &colours, sizeof colours);
     }
     return pixels;
@@ -163,7 +142,7 @@ std::optional<std::uint8_t> SolidColour(const GraphicsFrame& frame, int column, 
     const auto colour = static_cast<std::uint8_t>(rowStart[0] & 0x0F);
     const std::uint64_t solid = colour * kEachByte;
     for (int y = 0; y < kGraphicsCell_px; ++y, rowStart += kFrameWidth_px)
-        if ((Word(rowStart) & kColourBits) != solid) return std::nullopt;
+        if ((EightPixels(rowStart) & kColourBits) != solid) return std::nullopt;
     return colour;
 }
 
@@ -183,7 +162,7 @@ std::optional<TwoColours> SplitTwoColours(const CellPixels& pixels) {
     // A row at a time: each row of the cell is one 64-bit word.
     Shape otherShape = 0;
     for (std::size_t y = 0; y < kGraphicsCell_px; ++y) {
-        const std::uint64_t row = Word(pixels.data() + y * kGraphicsCell_px);
+        const std::uint64_t row = EightPixels(pixels.data() + y * kGraphicsCell_px);
         const std::uint64_t inOther = BytesEqual(row, other);
         if ((BytesEqual(row, first) | inOther) != kHighBits) return std::nullopt;  // a third colour
         otherShape |= RowShape(inOther) << (kGraphicsCell_px * y);

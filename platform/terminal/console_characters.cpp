@@ -1,32 +1,19 @@
 #include "platform/terminal/console_characters.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/fonts/default_font.h"
 #include "platform/terminal/cell_shapes.h"
 
 namespace duvo {
-namespace {
-
-// Eight bytes as one word, for comparing them in one go.
-std::uint64_t Word(const std::uint8_t* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-std::uint64_t Word(const Glyph8x8& glyph) { return Word(glyph.data()); }
-
-}  // namespace
 
 bool CellChanged(const GraphicsFrame& before, const GraphicsFrame& after, int column, int row) {
     // A pixel row of the cell is one 64-bit word, compared as such: the
     // mosaic asks this of every cell, and a call to memcmp per row is what
     // the sanitizers and the fuzzer's hooks intercept and record.
-    static_assert(kGraphicsCell_px == sizeof(std::uint64_t));
     for (int y = row * kGraphicsCell_px; y < (row + 1) * kGraphicsCell_px; ++y) {
         const auto start = static_cast<std::size_t>(y * kFrameWidth_px + column * kGraphicsCell_px);
-        if (Word(before.data() + start) != Word(after.data() + start)) return true;
+        if (EightPixels(before.data() + start) != EightPixels(after.data() + start)) return true;
     }
     return false;
 }
@@ -43,9 +30,9 @@ std::optional<TerminalCell> ConsoleCharacterAt(const PcDisplay& display, int col
                 pattern[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
     const std::uint8_t first = split->first, second = split->other;
     // Glyphs compared as words, as the cells above.
-    const std::uint64_t shape = Word(pattern), inverse = ~shape;
+    const std::uint64_t shape = EightPixels(pattern.data()), inverse = ~shape;
     for (int character = '!'; character <= '~'; ++character) {
-        const std::uint64_t glyph = Word(DefaultFontGlyph(static_cast<std::uint8_t>(character)));
+        const std::uint64_t glyph = EightPixels(DefaultFontGlyph(static_cast<std::uint8_t>(character)).data());
         if (glyph == shape) return TerminalCell{static_cast<char32_t>(character), first, second};
         if (glyph == inverse) return TerminalCell{static_cast<char32_t>(character), second, first};
     }

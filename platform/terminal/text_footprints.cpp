@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
+
+#include "platform/terminal/cell_shapes.h"
 
 namespace duvo {
 namespace {
@@ -22,24 +23,8 @@ struct Box {
     int left, top, right, bottom;  // inclusive, on the frame
 };
 
-// The frame is read eight pixels at a time, as 64-bit words.
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-constexpr std::uint64_t kColourBits = 0x0F * kEachByte;
-constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
-
-std::uint64_t Word(const std::uint8_t* pixels) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels, sizeof word);
-    return word;
-}
-
-// Bit 7 of each byte set where that pixel of the word is in `colour`.
-std::uint64_t InColour(std::uint64_t pixels, std::uint8_t colour) {
-    // Each byte of the difference is 0-15 and 0 only where the colour is,
-    // so adding 0x7F sets its top bit, with no carry, everywhere else.
-    const std::uint64_t difference = (pixels & kColourBits) ^ (colour * kEachByte);
-    return ~(difference + 0x7F * kEachByte) & kHighBits;
-}
+// Bit 7 of each byte set where that pixel of the eight is in `colour`.
+std::uint64_t InColour(std::uint64_t pixels, std::uint8_t colour) { return BytesEqual(pixels & kColourBits, colour); }
 
 // Which columns have a pixel of `colour` in rows top..bottom, worked out
 // for 64 columns at a time as they are asked for: a row at a time is eight
@@ -57,7 +42,7 @@ public:
             for (int y = top_; y <= bottom_; ++y) {
                 const std::uint8_t* pixels = frame_.data() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px + span_ * kSpan_px);
                 for (std::size_t word = 0; word < found_.size(); ++word)
-                    found_[word] |= InColour(Word(pixels + 8 * word), colour_);
+                    found_[word] |= InColour(EightPixels(pixels + 8 * word), colour_);
             }
         }
         const int at = column % kSpan_px;
@@ -113,7 +98,7 @@ void Recolour(GraphicsFrame& frame, const Box& box, std::uint8_t colour, std::ui
         std::uint8_t* pixels = frame.data() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px);
         int x = box.left;
         for (; x + 8 <= box.right + 1; x += 8) {
-            const std::uint64_t word = Word(pixels + x), matching = InColour(word, colour);
+            const std::uint64_t word = EightPixels(pixels + x), matching = InColour(word, colour);
             if (!matching) continue;
             const std::uint64_t bytes = (matching >> 7) * 0xFF;
             const std::uint64_t recoloured = (word & ~bytes) | (background * kEachByte & bytes);
@@ -132,7 +117,7 @@ std::array<int, 16> ColourCounts(const GraphicsFrame& frame, int left, int top, 
         const std::uint8_t* pixels = frame.data() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px);
         int x = left;
         for (; x + 8 <= right + 1; x += 8) {
-            const std::uint64_t colours = Word(pixels + x) & kColourBits;
+            const std::uint64_t colours = EightPixels(pixels + x) & kColourBits;
             if (colours == (colours & 0x0F) * kEachByte) {  // eight of one colour
                 counts[colours & 0x0F] += 8;
                 continue;
