@@ -8,9 +8,7 @@
 // text winning, each the exact 45 bytes; and the readers (the listing,
 // each sheet format, the web page) take what was stored. A second collect of
 // the same file changes nothing: the history then reads back the very same
-// days, each still stored by the first collect when no two of the file's
-// days share a date text (when they do, every collect stores the earlier
-// and then the later again, so the days stay the same but not their time).
+// days, each still stored by the first collect.
 //
 // The costly checks run on a share of the inputs, chosen by a hash of the
 // input's bytes so that a finding replays: the readers, pure functions of
@@ -279,7 +277,6 @@ int Collect(const std::string& database, const fs::path& folder) {
 // What the history must hold: the non-empty configured days by date text.
 struct Expected {
     std::map<std::string, DayRecord> days;
-    bool sharedDates = false;  // two of the days have one date text
 };
 
 Expected ExpectedDays(const DayTable& table, int dayCount) {
@@ -287,8 +284,7 @@ Expected ExpectedDays(const DayTable& table, int dayCount) {
     for (int day = 1; day <= std::max(dayCount, 1); ++day) {
         const DayRecord& record = table.Day(day);
         if (stat::IsEmptyDay(record)) continue;
-        const auto [place, added] = expected.days.insert_or_assign(std::string(record.Date()), record);
-        expected.sharedDates |= !added;
+        expected.days.insert_or_assign(std::string(record.Date()), record);
     }
     return expected;
 }
@@ -327,7 +323,7 @@ void RunReaders(const ReadBack& read) {
     Require(html.find("<script") == std::string::npos, "board text became markup");
 }
 
-bool SameHistory(const ReadBack& a, const ReadBack& b, bool sameTimes) {
+bool SameHistory(const ReadBack& a, const ReadBack& b) {
     if (a.board.id != b.board.id || a.board.key != b.board.key || a.board.name != b.board.name ||
         a.board.sysop != b.board.sysop || a.days.size() != b.days.size()) {
         return false;
@@ -335,7 +331,7 @@ bool SameHistory(const ReadBack& a, const ReadBack& b, bool sameTimes) {
     for (std::size_t i = 0; i < a.days.size(); ++i) {
         const stat::HistoryDay& x = a.days[i];
         const stat::HistoryDay& y = b.days[i];
-        if (x.dateText != y.dateText || x.date != y.date || (sameTimes && x.storedAt != y.storedAt) ||
+        if (x.dateText != y.dateText || x.date != y.date || x.storedAt != y.storedAt ||
             std::memcmp(&x.record, &y.record, sizeof x.record) != 0) {
             return false;
         }
@@ -413,6 +409,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (share / kReadersEvery % kSecondCollectEvery != 0) return 0;
 
     Require(Collect(setup.database, folder) == 0, "the second collect failed");
-    Require(SameHistory(first, ReadHistory(setup.database, expected), !expected.sharedDates), "the second collect changed the history");
+    Require(SameHistory(first, ReadHistory(setup.database, expected)), "the second collect changed the history");
     return 0;
 }
