@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/graphics/frame_painter.h"
@@ -9,17 +11,21 @@ namespace duvo {
 // its row, and the rows above and below get one stack entry per run still to
 // do. The stack is explicit, so a large region needs no deep recursion.
 //
-// What is done is kept in a mask rather than read back from the frame: a
-// pattern paints pixels black or even in the border colour, and those must
-// count neither as the region nor as its border.
+// Where the fill may not go is kept in a map of its own, made from the frame
+// before anything is painted: the border colour, and each run once it is
+// done. The frame cannot tell this by itself, since a pattern paints pixels
+// black or even in the border colour, and those must count neither as the
+// region nor as its border.
 void GraphicsKernel::FloodFill(int x, int y, int border) {
     RequireGraphics();
     const auto borderColor = static_cast<std::uint8_t>(border & 0x0F);
     if (!FramePainter::OnFrame(x, y) || display_.Pixel(x, y) == borderColor) return;
 
-    std::vector<bool> done(static_cast<std::size_t>(kFrameWidth_px) * kFrameHeight_px, false);
-    const auto isDone = [&](int px, int py) { return done[static_cast<std::size_t>(py) * kFrameWidth_px + px]; };
-    const auto isOpen = [&](int px, int py) { return !isDone(px, py) && display_.Pixel(px, py) != borderColor; };
+    constexpr std::size_t kWidth = kFrameWidth_px;
+    std::vector<std::uint8_t> closed(display_.frame.size());
+    const std::uint8_t* const frame = display_.frame.data();
+    for (std::size_t i = 0; i < closed.size(); ++i) closed[i] = frame[i] == borderColor;
+
     struct Seed {
         int x;
         int y;
@@ -28,18 +34,20 @@ void GraphicsKernel::FloodFill(int x, int y, int border) {
     while (!stack.empty()) {
         const Seed seed = stack.back();
         stack.pop_back();
-        if (!isOpen(seed.x, seed.y)) continue;
+        std::uint8_t* const row = &closed[static_cast<std::size_t>(seed.y) * kWidth];
+        if (row[seed.x]) continue;
         int left = seed.x, right = seed.x;
-        while (left > 0 && isOpen(left - 1, seed.y)) --left;
-        while (right < kFrameWidth_px - 1 && isOpen(right + 1, seed.y)) ++right;
-        for (int px = left; px <= right; ++px) {
-            done[static_cast<std::size_t>(seed.y) * kFrameWidth_px + px] = true;
-            display_.Pixel(px, seed.y) = state_->fill.ColorAt(px, seed.y);
-        }
-        for (const int row : {seed.y - 1, seed.y + 1}) {
-            if (row < 0 || row >= kFrameHeight_px) continue;
+        while (left > 0 && !row[left - 1]) --left;
+        while (right < kFrameWidth_px - 1 && !row[right + 1]) ++right;
+        std::fill(row + left, row + right + 1, std::uint8_t{1});
+        state_->fill.PaintSpan(&display_.Pixel(0, seed.y), left, right, seed.y);
+        for (const int next : {seed.y - 1, seed.y + 1}) {
+            if (next < 0 || next >= kFrameHeight_px) continue;
+            const std::uint8_t* const nextRow = &closed[static_cast<std::size_t>(next) * kWidth];
             for (int px = left; px <= right; ++px) {
-                if (isOpen(px, row) && (px == left || !isOpen(px - 1, row))) stack.push_back({px, row});
+                if (nextRow[px]) continue;
+                stack.push_back({px, next});
+                while (px < right && !nextRow[px + 1]) ++px;
             }
         }
     }
