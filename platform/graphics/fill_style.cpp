@@ -1,6 +1,7 @@
 #include "platform/graphics/fill_style.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/graphics_state.h"
 
@@ -28,7 +29,11 @@ void FillStyle::PaintSpan(std::uint8_t* row, int left, int right, int y) const {
             const std::uint8_t bits = kInterleave[y % 8];
             std::uint8_t colours[8];
             for (int i = 0; i < 8; ++i) colours[i] = (bits >> (7 - i)) & 1 ? color : 0;
-            for (int x = left; x <= right; ++x) row[x] = colours[x % 8];
+            // Up to a multiple of 8, whole repeats, then the rest.
+            int x = left;
+            for (; x <= right && x % 8 != 0; ++x) row[x] = colours[x % 8];
+            for (; x + 8 <= right + 1; x += 8) std::memcpy(row + x, colours, sizeof colours);
+            for (; x <= right; ++x) row[x] = colours[x % 8];
             return;
         }
         case FillPattern::Solid:

@@ -11,43 +11,69 @@ namespace duvo {
 
 namespace {
 
-// The fill's map holds a byte a pixel: 1 where it may not go, else 0. The
-// ends of runs are found a word of 8 pixels at a time, so a wide region
-// costs an eighth of its pixels.
-constexpr int kWord_px = 8;
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr bool kWordScan = std::endian::native == std::endian::little;
+// A row of the frame, seen by the fill: a pixel is closed if it has the
+// border colour or the fill has done it already. The ends of runs are found
+// a word of 8 pixels at a time, so a wide region costs an eighth of its
+// pixels.
+class FillRow {
+public:
+    FillRow(const std::uint8_t* pixels, const std::uint8_t* done, std::uint8_t border)
+        : pixels_(pixels), done_(done), border_(border), borderWord_(kOnes * border) {}
 
-std::uint64_t WordOf(const std::uint8_t* pixels, std::uint8_t value) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels, sizeof word);
-    return value != 0 ? word : word ^ kOnes;  // non-zero bytes where the map holds `value`
-}
+    bool Closed(int x) const { return done_[x] != 0 || pixels_[x] == border_; }
 
-// The first x in [from, end) whose byte is `value`, or end.
-int FindForward(const std::uint8_t* row, int from, int end, std::uint8_t value) {
-    int x = from;
-    if constexpr (kWordScan) {
-        for (; x + kWord_px <= end; x += kWord_px)
-            if (const std::uint64_t word = WordOf(row + x, value); word != 0) return x + std::countr_zero(word) / 8;
+    // The first x in [from, end) that is closed (or open, when `closed` is
+    // false), or end.
+    int FindForward(int from, int end, bool closed) const {
+        int x = from;
+        if constexpr (kWordScan) {
+            for (; x + kWord_px <= end; x += kWord_px)
+                if (const std::uint64_t word = Matching(x, closed); word != 0) return x + std::countr_zero(word) / 8;
+        }
+        for (; x < end; ++x)
+            if (Closed(x) == closed) return x;
+        return end;
     }
-    for (; x < end; ++x)
-        if (row[x] == value) return x;
-    return end;
-}
 
-// The last x in [begin, end) whose byte is `value`, or begin - 1.
-int FindBackward(const std::uint8_t* row, int begin, int end, std::uint8_t value) {
-    int x = end;
-    if constexpr (kWordScan) {
-        for (; x - kWord_px >= begin; x -= kWord_px)
-            if (const std::uint64_t word = WordOf(row + x - kWord_px, value); word != 0)
-                return x - 1 - std::countl_zero(word) / 8;
+    // The last x in [begin, end) that is closed (or open), or begin - 1.
+    int FindBackward(int begin, int end, bool closed) const {
+        int x = end;
+        if constexpr (kWordScan) {
+            for (; x - kWord_px >= begin; x -= kWord_px)
+                if (const std::uint64_t word = Matching(x - kWord_px, closed); word != 0)
+                    return x - 1 - std::countl_zero(word) / 8;
+        }
+        for (; x > begin; --x)
+            if (Closed(x - 1) == closed) return x - 1;
+        return begin - 1;
     }
-    for (; x > begin; --x)
-        if (row[x - 1] == value) return x - 1;
-    return begin - 1;
-}
+
+private:
+    static constexpr int kWord_px = 8;
+    static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    static constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    static constexpr bool kWordScan = std::endian::native == std::endian::little;
+
+    static std::uint64_t Load(const std::uint8_t* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // Byte i of the result is non-zero where pixel x + i is closed (or open).
+    std::uint64_t Matching(int x, bool closed) const {
+        const std::uint64_t difference = Load(pixels_ + x) ^ borderWord_;
+        // 0x01 in each byte where the difference is 0: the border colour.
+        const std::uint64_t border = ~(((difference & kLow7) + kLow7) | difference | kLow7) >> 7;
+        const std::uint64_t closedBytes = Load(done_ + x) | border;
+        return closed ? closedBytes : closedBytes ^ kOnes;
+    }
+
+    const std::uint8_t* pixels_;
+    const std::uint8_t* done_;
+    std::uint8_t border_;
+    std::uint64_t borderWord_;
+};
 
 }  // namespace
 
@@ -55,21 +81,21 @@ int FindBackward(const std::uint8_t* row, int begin, int end, std::uint8_t value
 // its row, and the rows above and below get one stack entry per run still to
 // do. The stack is explicit, so a large region needs no deep recursion.
 //
-// Where the fill may not go is kept in a map of its own, made from the frame
-// before anything is painted: the border colour, and each run once it is
-// done. The frame cannot tell this by itself, since a pattern paints pixels
-// black or even in the border colour, and those must count neither as the
-// region nor as its border.
+// What is done is kept in a map of its own (a byte a pixel, 1 once done)
+// rather than read back from the frame: a pattern paints pixels black or
+// even in the border colour, and those must count neither as the region nor
+// as its border.
 void GraphicsKernel::FloodFill(int x, int y, int border) {
     RequireGraphics();
     const auto borderColor = static_cast<std::uint8_t>(border & 0x0F);
     if (!FramePainter::OnFrame(x, y) || display_.Pixel(x, y) == borderColor) return;
 
-    constexpr std::size_t kPixels = std::tuple_size_v<decltype(display_.frame)>;
-    const auto mapStorage = std::make_unique_for_overwrite<std::uint8_t[]>(kPixels);
-    std::uint8_t* const map = mapStorage.get();
-    const std::uint8_t* const frame = display_.frame.data();
-    for (std::size_t i = 0; i < kPixels; ++i) map[i] = frame[i] == borderColor ? 1 : 0;
+    const auto doneStorage = std::make_unique<std::uint8_t[]>(display_.frame.size());
+    std::uint8_t* const done = doneStorage.get();
+    const auto rowAt = [&](int row) {
+        const std::size_t start = static_cast<std::size_t>(row) * kFrameWidth_px;
+        return FillRow(display_.frame.data() + start, done + start, borderColor);
+    };
 
     struct Seed {
         int x;
@@ -79,18 +105,19 @@ void GraphicsKernel::FloodFill(int x, int y, int border) {
     while (!stack.empty()) {
         const Seed seed = stack.back();
         stack.pop_back();
-        std::uint8_t* const row = &map[static_cast<std::size_t>(seed.y) * kFrameWidth_px];
-        if (row[seed.x] != 0) continue;
-        const int left = FindBackward(row, 0, seed.x, 1) + 1;
-        const int right = FindForward(row, seed.x + 1, kFrameWidth_px, 1) - 1;
-        std::memset(row + left, 1, static_cast<std::size_t>(right - left + 1));
+        const FillRow row = rowAt(seed.y);
+        if (row.Closed(seed.x)) continue;
+        const int left = row.FindBackward(0, seed.x, true) + 1;
+        const int right = row.FindForward(seed.x + 1, kFrameWidth_px, true) - 1;
+        std::memset(done + static_cast<std::size_t>(seed.y) * kFrameWidth_px + left, 1,
+                    static_cast<std::size_t>(right - left + 1));
         state_->fill.PaintSpan(&display_.Pixel(0, seed.y), left, right, seed.y);
         for (const int next : {seed.y - 1, seed.y + 1}) {
             if (next < 0 || next >= kFrameHeight_px) continue;
-            const std::uint8_t* const nextRow = &map[static_cast<std::size_t>(next) * kFrameWidth_px];
-            for (int px = left; (px = FindForward(nextRow, px, right + 1, 0)) <= right;) {
+            const FillRow nextRow = rowAt(next);
+            for (int px = left; (px = nextRow.FindForward(px, right + 1, false)) <= right;) {
                 stack.push_back({px, next});
-                px = FindForward(nextRow, px + 1, right + 1, 1);
+                px = nextRow.FindForward(px + 1, right + 1, true);
             }
         }
     }
