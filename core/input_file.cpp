@@ -102,4 +102,11 @@ void FileByteSource::Skip() {
     if (position_ < filled_bytes_) ++position_;
 }
 
+std::string_view FileByteSource::AtHand() {
+    if (Peek() == kEnd) return {};
+    return {buffer_.data() + position_, filled_bytes_ - position_};
+}
+
+void FileByteSource::Take(std::size_t count) { position_ += std::min(count, filled_bytes_ - position_); }
+
 }  // namespace duvo

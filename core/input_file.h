@@ -47,14 +47,13 @@ private:
     InputFileLocations locations_;
 };
 
-// A text file read a byte at a time, the way the PC program reads its
-// configuration. The first chunk is 128 bytes, as the PC program's buffer;
-// each further chunk is twice the one before, up to 64 KiB, so a file of
-// normal size is read exactly as before, and a huge one (a billion NULs on
-// line 1) takes seconds, not minutes. The reading stays lazy: a chunk is
-// fetched only when its first byte is looked at, and is at most about as
-// large as all that was read before it, so a fault far past the bytes that
-// matter does not count.
+// A text file read the way the PC program reads its configuration. The
+// first chunk is 128 bytes, as the PC program's buffer; each further chunk
+// is twice the one before, up to 64 KiB, so a file of normal size is read
+// exactly as before, and a huge one (a billion NULs on line 1) costs what
+// reading it costs. The reading stays lazy: a chunk is fetched only when its
+// first byte is looked at, and is at most about as large as all that was
+// read before it, so a fault far past the bytes that matter does not count.
 class FileByteSource : public ByteSource {
 public:
     static constexpr std::size_t kFirstChunk_bytes = 128;
@@ -63,6 +62,8 @@ public:
     explicit FileByteSource(InputFile& file) : file_(file) {}
     int Peek() override;
     void Skip() override;
+    std::string_view AtHand() override;
+    void Take(std::size_t count) override;
 
 private:
     InputFile& file_;

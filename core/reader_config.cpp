@@ -1,8 +1,12 @@
 #include "core/reader_config.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/input_file.h"
 #include "core/runtime_error.h"
@@ -23,10 +27,23 @@ bool AtEndOfText(int c) { return c == ByteSource::kEnd || c == kCtrlZ; }
 // One text line into `value`, then past its line end. The old program knew
 // only CR and CR LF; a lone LF ends a line as well, so a configuration
 // written on Linux reads as its four lines and not as one.
+//
+// The line is taken a buffer at a time: a line of a billion characters, of
+// which all past the 255th are skipped, costs what reading it costs.
 void ReadTextLine(ByteSource& source, Text255& value) {
-    for (int c = source.Peek(); !AtEndOfText(c) && c != kCarriageReturn && c != kLineFeed; c = source.Peek()) {
-        value.Append(static_cast<char>(c));  // past 255 characters: skipped
-        source.Skip();
+    for (;;) {
+        const std::string_view ahead = source.AtHand();
+        if (ahead.empty()) break;
+        // Each byte that can end the line is searched for before the first
+        // found so far.
+        std::size_t length = ahead.size();
+        for (const int stop : {kCarriageReturn, kLineFeed, kCtrlZ}) {
+            const void* found = std::memchr(ahead.data(), stop, length);
+            if (found != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(found) - ahead.data());
+        }
+        value.Append(ahead.substr(0, length));  // past 255 characters: skipped
+        source.Take(length);
+        if (length < ahead.size()) break;
     }
     const int lineEnd = source.Peek();
     if (lineEnd == kCarriageReturn) {
@@ -43,11 +60,18 @@ void ReadTextLine(ByteSource& source, Text255& value) {
 // is looked at but not taken, and nothing after it is read.
 std::string ReadNumberToken(ByteSource& source) {
     constexpr std::size_t kTokenCapacity = 32;
-    int c = source.Peek();
-    while (!AtEndOfText(c) && c <= kBlank) {
-        source.Skip();
-        c = source.Peek();
+    for (;;) {  // the blanks, a buffer at a time
+        const std::string_view ahead = source.AtHand();
+        if (ahead.empty()) break;
+        const auto blank = std::find_if(ahead.begin(), ahead.end(), [](char c) {
+            const int code = static_cast<std::uint8_t>(c);
+            return AtEndOfText(code) || code > kBlank;
+        });
+        const auto length = static_cast<std::size_t>(blank - ahead.begin());
+        source.Take(length);
+        if (length < ahead.size()) break;
     }
+    int c = source.Peek();
     std::string token;
     while (token.size() < kTokenCapacity && c != ByteSource::kEnd && c > kBlank) {
         token += static_cast<char>(c);

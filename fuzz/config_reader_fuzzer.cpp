@@ -7,7 +7,10 @@
 //     nothing;
 //   - the same bytes read from a real file, through its 128-byte buffer,
 //     give the same result (tried for a quarter of the inputs, as writing
-//     the file costs more than the parse).
+//     the file costs more than the parse);
+//   - the same bytes offered a byte at a time, as by a source with no
+//     buffer of its own, give the same result as when the reader takes
+//     whole runs of them at once.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,6 +60,28 @@ Outcome ParseBytes(std::string_view bytes) {
     });
 }
 
+// Offers one byte at a time: the reader's runs all come through the
+// default AtHand and Take.
+class ByteAtATimeSource : public ByteSource {
+public:
+    explicit ByteAtATimeSource(std::string_view bytes) : bytes_(bytes) {}
+    int Peek() override { return position_ < bytes_.size() ? static_cast<std::uint8_t>(bytes_[position_]) : kEnd; }
+    void Skip() override {
+        if (position_ < bytes_.size()) ++position_;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t position_ = 0;
+};
+
+Outcome ParseByteAtATime(std::string_view bytes) {
+    return Capture([bytes] {
+        ByteAtATimeSource source(bytes);
+        return ParseConfiguration(source);
+    });
+}
+
 Outcome LoadFromFile(std::string_view bytes) {
     WriteWholeFile(FuzzFolder() / kConfigFileName, bytes);
     const int previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -87,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const std::size_t end = bytes.find(kCtrlZ); end != std::string_view::npos)
         Require(ParseBytes(bytes.substr(0, end)) == outcome, "bytes after Ctrl-Z changed the result");
 
+    Require(ParseByteAtATime(bytes) == outcome, "a byte at a time differs from whole runs");
     if (size % 4 == 0) Require(LoadFromFile(bytes) == outcome, "the file read differs from the memory read");
     return 0;
 }

@@ -140,6 +140,20 @@ TEST_F(History, ANewValueReplacesTheDayAndDaysThatLeftTheFileStay) {
     EXPECT_TRUE(Contains(csv, ",999,")) << csv;
 }
 
+TEST_F(History, OfTwoDaysWithOneDateTheLaterIsKeptAndASecondCollectChangesNothing) {
+    DayTable table = DatedTable(0, 25);
+    table.records[9] = table.records[2];  // day 10 repeats day 3's date, with other values
+    table.records[9].percentActivity = 777;
+    board_.WriteTable(table);
+    const ProgramRun first = Collect();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Night Owl BBS: 24 days read, 24 new, 0 changed, 0 unchanged\n");
+    EXPECT_TRUE(Contains(first.err, "days 3 and 10 have the same date \"03/03/94\"; only day 10 is kept")) << first.err;
+    EXPECT_EQ(Collect().out, "Night Owl BBS: 24 days read, 0 new, 0 changed, 24 unchanged\n");
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT DISTINCT stored_by FROM day"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(Contains(board_.Run("history", {"--format", "csv"}).out, ",777,"));
+}
+
 TEST_F(History, OnlyTheConfiguredDaysAreKeptAndOddDatesGoUnderTheirText) {
     HistoryBoardFolder board(4);
     DayTable table = DatedTable(0, 25);
