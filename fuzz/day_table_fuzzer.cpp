@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "core/day_table.h"
@@ -52,10 +53,50 @@ void CheckDateRow(const PcDisplay& display, const DayRecord& record) {
     }
 }
 
+// Whether every pixel holds one of the 16 colours, tested a word of 8 at a
+// time. The loop reads the frame it is given, whole, through indices it
+// bounds itself: checking the address of each load, as the sanitizers
+// would, made it cost as much as drawing the chart.
+__attribute__((no_sanitize("address", "undefined"))) bool OnlySixteenColours(
+    const decltype(PcDisplay::frame)& frame) {
+    const std::uint8_t* const pixels = frame.data();
+    std::uint64_t highBits = 0;
+    for (std::size_t i = 0; i + sizeof highBits <= sizeof frame; i += sizeof highBits) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, pixels + i, sizeof word);
+        highBits |= word & 0xF0F0F0F0F0F0F0F0u;
+    }
+    return highBits == 0;
+}
+
+// A fresh platform for each input, built in the same storage every time:
+// allocating one, as large as its frame, cost more than drawing a record.
+class FreshPlatform {
+public:
+    explicit FreshPlatform(FrontEnd& frontEnd) : platform_(new (Storage()) PcPlatform(frontEnd)) {}
+    ~FreshPlatform() { platform_->~PcPlatform(); }
+    FreshPlatform(const FreshPlatform&) = delete;
+    FreshPlatform& operator=(const FreshPlatform&) = delete;
+
+    PcPlatform* operator->() const { return platform_; }
+    PcPlatform& operator*() const { return *platform_; }
+
+private:
+    static void* Storage() {
+        struct Bytes {
+            alignas(PcPlatform) unsigned char bytes[sizeof(PcPlatform)];
+        };
+        static const auto storage = std::make_unique<Bytes>();
+        return storage->bytes;
+    }
+
+    PcPlatform* platform_;
+};
+
 // Draws days [firstDay, lastDay], then, unless chartStartDay is 0, the chart.
 void DrawRecords(const DayTable& table, const ReaderConfig& config, int firstDay, int lastDay, int chartStartDay) {
     ScriptedFrontEnd frontEnd(KeyEvent::Character('\r'));
-    const auto platform = std::make_unique<PcPlatform>(frontEnd);
+    const FreshPlatform platform(frontEnd);
     RegisterGraphicsResources(platform->graphics, platform->console);
     for (int day = firstDay; day <= lastDay; ++day) {
         DrawRecordScreen(platform->console, table.Day(day), config);
@@ -66,9 +107,7 @@ void DrawRecords(const DayTable& table, const ReaderConfig& config, int firstDay
     if (chartStartDay == 0) return;
     ShowActivityChart(*platform, GraphicsSelection{}, table, chartStartDay, kDayTableDays);
     Require(platform->display.mode == DisplayMode::Text, "the chart did not leave graphics mode");
-    Require(std::all_of(platform->display.frame.begin(), platform->display.frame.end(),
-                        [](std::uint8_t colour) { return colour < 16; }),
-            "a pixel outside the 16 colours");
+    Require(OnlySixteenColours(platform->display.frame), "a pixel outside the 16 colours");
 }
 
 }  // namespace

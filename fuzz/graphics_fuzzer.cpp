@@ -14,15 +14,15 @@
 //     the border;
 //   - drawing while graphics is off stops the program with exit code 1.
 //
-// The checks look at the rows a call changed only, found by comparing the
+// The checks look at the pixels a call changed only, found by comparing the
 // frame with a copy kept up to date row by row, so a call that draws little
 // costs little; the calls that only set a style or a colour are compared
-// with the next call that draws. A flood fill costs a whole frame, ten times what the other
-// calls cost: only scripts whose length is a multiple of 8 fill, at most
-// kMaxFloodFills times; other fills are read and skipped (but for those
-// while graphics is off, which stop the program).
+// with the next call that draws. A flood fill reads the whole frame: a
+// script fills at most kMaxFloodFills times, and its later fills are read
+// and skipped (but for those while graphics is off, which stop the program).
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
@@ -41,57 +41,90 @@ namespace {
 
 using Operation = GraphicsOperation;
 
+// The harness's own loops over every pixel a call changed: they read the
+// fuzzer's frames and its copies of them, whole and of fixed size, through
+// indices the loops bound themselves. Checking the address of every load, as
+// the sanitizers would, made these loops cost more than the drawing they
+// check; the code under test keeps every check. Whatever such a loop calls
+// must carry the same mark, or it is called once per pixel, not inlined.
+#define DUVO_HARNESS_LOOP __attribute__((no_sanitize("address", "undefined")))
+
 // A box of pixels, inclusive, in coordinates wide enough for any int plus a depth.
 struct Box {
     long long left, top, right, bottom;
-    bool Holds(long long x, long long y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    DUVO_HARNESS_LOOP bool Holds(long long x, long long y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
 };
 
 long long FloorDiv4(long long value) { return value >= 0 ? value / 4 : -((-value + 3) / 4); }
 
 using Frame = decltype(PcDisplay::frame);
 
-// Whether the rows at `one` and `other` hold the same pixels, compared a
-// word at a time. The rows are the fuzzer's own, whole and aligned to
-// nothing in particular; checking the address of every load, as the
-// sanitizers would, made this compare cost more than the drawing.
-__attribute__((no_sanitize("address", "undefined"))) bool SameRow(const std::uint8_t* one,
-                                                                  const std::uint8_t* other) {
-    static_assert(kFrameWidth_px % sizeof(std::uint64_t) == 0);
-    for (int i = 0; i < kFrameWidth_px; i += static_cast<int>(sizeof(std::uint64_t))) {
-        std::uint64_t a, b;
-        __builtin_memcpy(&a, one + i, sizeof a);
-        __builtin_memcpy(&b, other + i, sizeof b);
-        if (a != b) return false;
-    }
-    return true;
+// Rows are compared a word of 8 pixels at a time (they are aligned to
+// nothing in particular).
+constexpr int kWord_px = static_cast<int>(sizeof(std::uint64_t));
+static_assert(kFrameWidth_px % kWord_px == 0);
+
+DUVO_HARNESS_LOOP std::uint64_t Word(const std::uint8_t* pixels) {
+    std::uint64_t word;
+    __builtin_memcpy(&word, pixels, sizeof word);
+    return word;
 }
 
-bool SameRow(const Frame& one, const Frame& other, int y) {
-    const std::size_t start = static_cast<std::size_t>(y * kFrameWidth_px);
-    return SameRow(&one[start], &other[start]);
+// Whether the row at `pixels` is all black.
+DUVO_HARNESS_LOOP bool BlackRow(const std::uint8_t* pixels) {
+    std::uint64_t any = 0;
+    for (int i = 0; i < kFrameWidth_px; i += kWord_px) any |= Word(pixels + i);
+    return any == 0;
 }
+
+// The fuzzer's copy of the frame as it was before the call being checked,
+// with the rows known to be all black: a row the display has black too
+// needs only the display's row read, so a mostly black frame, as most
+// scripts leave it, costs half a compare.
+struct FrameCopy {
+    Frame pixels{};
+    std::array<bool, kFrameHeight_px> black;
+    FrameCopy() { black.fill(true); }
+};
 
 // Calls check(x, y, old, now) for every pixel that differs between the
-// frames, checks that each holds one of the 16 colours, and brings `before`
-// up to `after`, row by row.
+// copy and the frame, checks that each holds one of the 16 colours, and
+// brings the copy up to the frame, row by row. The check is a lambda marked
+// DUVO_HARNESS_LOOP and reports what it finds with Fail.
 template <typename Check>
-void CheckChanges(Frame& before, const Frame& after, Check check) {
+DUVO_HARNESS_LOOP void CheckChanges(FrameCopy& before, const Frame& after, Check check) {
+    std::uint8_t* const oldFrame = before.pixels.data();
+    const std::uint8_t* const nowFrame = after.data();
     for (int y = 0; y < kFrameHeight_px; ++y) {
-        if (SameRow(before, after, y)) continue;
-        std::uint8_t* old = &before[static_cast<std::size_t>(y * kFrameWidth_px)];
-        const std::uint8_t* now = &after[static_cast<std::size_t>(y * kFrameWidth_px)];
-        for (int x = 0; x < kFrameWidth_px; ++x) {
-            if (now[x] == old[x]) continue;
-            Require(now[x] < 16, "a pixel outside the 16 colours");
-            check(x, y, old[x], now[x]);
-            old[x] = now[x];
+        std::uint8_t* const old = oldFrame + y * kFrameWidth_px;
+        const std::uint8_t* const now = nowFrame + y * kFrameWidth_px;
+        if (before.black[y] && BlackRow(now)) continue;
+        bool changed = false;
+        for (int word = 0; word < kFrameWidth_px; word += kWord_px) {
+            if (Word(old + word) == Word(now + word)) continue;
+            changed = true;
+            for (int x = word; x < word + kWord_px; ++x) {
+                if (now[x] == old[x]) continue;
+                if (now[x] >= 16) Fail("a pixel outside the 16 colours");
+                check(x, y, old[x], now[x]);
+                old[x] = now[x];
+            }
         }
+        if (changed) before.black[y] = BlackRow(old);
     }
 }
 
-void CatchUp(Frame& before, const Frame& after) {
-    CheckChanges(before, after, [](int, int, std::uint8_t, std::uint8_t) {});
+void CatchUp(FrameCopy& before, const Frame& after) {
+    CheckChanges(before, after, [](int, int, std::uint8_t, std::uint8_t) DUVO_HARNESS_LOOP {});
+}
+
+using Cells = decltype(PcDisplay::cells);
+static_assert(sizeof(TextCell) == 2, "cells compared as bytes");
+
+bool SameCells(const Cells& one, const Cells& other) {
+    return std::memcmp(one.data(), other.data(), sizeof one) == 0;
 }
 
 constexpr int kMaxFloodFills = 2;
@@ -100,14 +133,16 @@ constexpr int kMaxFloodFills = 2;
 // afresh for every input. The platform is built again in the same storage.
 struct Storage {
     alignas(PcPlatform) unsigned char platform[sizeof(PcPlatform)];
-    Frame frameBefore{};
+    FrameCopy frameBefore;
+    Cells cellsBefore{};
 };
 
 class GraphicsRun {
 public:
-    GraphicsRun(Storage& storage, bool fillsAllowed)
-        : fillsAllowed_(fillsAllowed), frontEnd_(KeyEvent::Character('\r')),
-          platform_(new (storage.platform) PcPlatform(frontEnd_)), frameBefore_(&storage.frameBefore) {
+    explicit GraphicsRun(Storage& storage)
+        : frontEnd_(KeyEvent::Character('\r')),
+          platform_(new (storage.platform) PcPlatform(frontEnd_)), frameBefore_(&storage.frameBefore),
+          cellsBefore_(&storage.cellsBefore) {
         RegisterGraphicsResources(platform_->graphics, platform_->console);
         InitGraph(kEgaDriver, kEgaLowMode);
         CatchUp(*frameBefore_, platform_->display.frame);
@@ -119,7 +154,9 @@ public:
     void Run(ScriptReader& script) {
         while (!script.Done()) {
             const PcDisplay& display = platform_->display;
-            const auto cellsBefore = display.cells;
+            // While graphics stays on the cells must stay as they were when
+            // it came on: the copy is taken only while it is off.
+            if (!graphicsOn_) std::memcpy(cellsBefore_->data(), display.cells.data(), sizeof display.cells);
             const auto operation = static_cast<Operation>(script.Byte() % static_cast<int>(Operation::Count));
             const bool drawing = operation <= Operation::OutTextXY;
             try {
@@ -130,7 +167,7 @@ public:
                 return;
             }
             Require(!drawing || graphicsOn_, "drawing without graphics went on");
-            if (graphicsOn_) Require(display.cells == cellsBefore, "a text cell changed in graphics mode");
+            if (graphicsOn_) Require(SameCells(display.cells, *cellsBefore_), "a text cell changed in graphics mode");
             // The drawing calls' checks have compared the frames already;
             // what a setter changed, which it must not, shows at the next
             // compare.
@@ -158,11 +195,9 @@ private:
                 const int x2 = script.Coordinate(), y2 = script.Coordinate();
                 graphics.Rectangle(x1, y1, x2, y2);
                 const Box box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-                const auto onOutline = [&](long long x, long long y) {
-                    return box.Holds(x, y) && (x == box.left || x == box.right || y == box.top || y == box.bottom);
-                };
-                CheckChanges(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
-                    Require(onOutline(x, y), "Rectangle drew off its outline");
+                CheckChanges(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) DUVO_HARNESS_LOOP {
+                    if (!box.Holds(x, y) || (x != box.left && x != box.right && y != box.top && y != box.bottom))
+                        Fail("Rectangle drew off its outline");
                 });
                 // Every pixel of the outline on the screen is in the colour.
                 const Box screen{0, 0, kFrameWidth_px - 1, kFrameHeight_px - 1};
@@ -187,22 +222,23 @@ private:
                 const long long dx = depth, dy = FloorDiv4(3LL * depth);
                 const Box box{std::min(x1, x2) + std::min(0LL, dx), std::min(y1, y2) - std::max(0LL, dy),
                               std::max(x1, x2) + std::max(0LL, dx), std::max(y1, y2) - std::min(0LL, dy)};
-                CheckChanges(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) {
-                    Require(box.Holds(x, y), "Bar3D drew outside its box");
+                CheckChanges(*frameBefore_, display.frame, [&](int x, int y, std::uint8_t, std::uint8_t) DUVO_HARNESS_LOOP {
+                    if (!box.Holds(x, y)) Fail("Bar3D drew outside its box");
                 });
                 break;
             }
             case Operation::FloodFill: {
                 const int x = script.Coordinate(), y = script.Coordinate(), border = script.Coordinate();
-                if (graphicsOn_ && (!fillsAllowed_ || ++floodFills_ > kMaxFloodFills)) break;
+                if (graphicsOn_ && ++floodFills_ > kMaxFloodFills) break;
                 graphics.FloodFill(x, y, border);
                 const auto borderColor = static_cast<std::uint8_t>(border & 0x0F);
                 const bool seedOpen = x >= 0 && x < kFrameWidth_px && y >= 0 && y < kFrameHeight_px &&
-                                      (*frameBefore_)[static_cast<std::size_t>(y * kFrameWidth_px + x)] != borderColor;
-                CheckChanges(*frameBefore_, display.frame, [&](int, int, std::uint8_t old, std::uint8_t now) {
-                    Require(seedOpen, "FloodFill painted from a seed off the screen or on the border");
-                    Require(old != borderColor, "FloodFill painted over the border");
-                    Require(now == fillColor_ || now == 0, "FloodFill painted outside the fill style's colours");
+                                      frameBefore_->pixels[static_cast<std::size_t>(y * kFrameWidth_px + x)] != borderColor;
+                const std::uint8_t fillColor = fillColor_;
+                CheckChanges(*frameBefore_, display.frame, [&](int, int, std::uint8_t old, std::uint8_t now) DUVO_HARNESS_LOOP {
+                    if (!seedOpen) Fail("FloodFill painted from a seed off the screen or on the border");
+                    if (old == borderColor) Fail("FloodFill painted over the border");
+                    if (now != fillColor && now != 0) Fail("FloodFill painted outside the fill style's colours");
                 });
                 break;
             }
@@ -211,8 +247,9 @@ private:
                 const std::size_t textsBefore = display.drawnTexts.size();
                 graphics.OutTextXY(x, y, script.Text());
                 Require(display.drawnTexts.size() == textsBefore + 1, "OutTextXY was not recorded");
-                CheckChanges(*frameBefore_, display.frame, [&](int, int, std::uint8_t, std::uint8_t now) {
-                    Require(now == color_, "OutTextXY set a pixel in another colour");
+                const std::uint8_t color = color_;
+                CheckChanges(*frameBefore_, display.frame, [&](int, int, std::uint8_t, std::uint8_t now) DUVO_HARNESS_LOOP {
+                    if (now != color) Fail("OutTextXY set a pixel in another colour");
                 });
                 break;
             }
@@ -253,10 +290,10 @@ private:
         }
     }
 
-    bool fillsAllowed_;
     ScriptedFrontEnd frontEnd_;
     PcPlatform* platform_;
-    Frame* frameBefore_;  // the frame before the call being checked
+    FrameCopy* frameBefore_;  // the frame before the call being checked
+    Cells* cellsBefore_;  // the cells when graphics last came on
     int floodFills_ = 0;
     bool graphicsOn_ = false;
     std::uint8_t color_ = 15;
@@ -269,6 +306,6 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     duvo::fuzz::ScriptReader script(data, size);
     static const auto storage = std::make_unique<duvo::fuzz::Storage>();
-    duvo::fuzz::GraphicsRun(*storage, size % 8 == 0).Run(script);
+    duvo::fuzz::GraphicsRun(*storage).Run(script);
     return 0;
 }

@@ -13,7 +13,9 @@
 // frame or a text can become a control sequence) in two of the 16 PC
 // colours.
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,22 +58,47 @@ PcDisplay FirstFrameOf(bool title) {
 
 constexpr int kBandRows = 2;
 
+// Made once: a display and a frame are too large to make afresh for every
+// input. An input changes a few pixel rows of them, so only those are put
+// back: the rows of the display that may not be black, and those where the
+// frame as first shown may differ from the display.
+struct Storage {
+    PcDisplay display;
+    GraphicsFrame shownFirst{};
+    std::bitset<kFrameHeight_px> drawn;
+    std::bitset<kFrameHeight_px> unsaved;
+
+    std::uint8_t* Row(int y) { return display.frame.data() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px); }
+    // Pixel row `y` of the display is about to change.
+    void Touch(int y) {
+        drawn[static_cast<std::size_t>(y)] = true;
+        unsaved[static_cast<std::size_t>(y)] = true;
+    }
+};
+
 // The display to start from: black, or a band of the title or the chart.
-void Start(std::uint8_t choice, PcDisplay& display) {
-    static const auto black = [] {
-        auto blank = std::make_unique<PcDisplay>();
-        blank->mode = DisplayMode::Graphics;
-        return blank;
-    }();
+void Start(std::uint8_t choice, Storage& storage) {
     static const auto title = std::make_unique<PcDisplay>(FirstFrameOf(true));
     static const auto chart = std::make_unique<PcDisplay>(FirstFrameOf(false));
-    display = *black;
+    PcDisplay& display = storage.display;
+    for (int y = 0; y < kFrameHeight_px; ++y) {
+        if (!storage.drawn[static_cast<std::size_t>(y)]) continue;
+        std::fill_n(storage.Row(y), kFrameWidth_px, std::uint8_t{0});
+        storage.unsaved[static_cast<std::size_t>(y)] = true;
+    }
+    storage.drawn.reset();
+    display.mode = DisplayMode::Graphics;
+    display.cells = {};
+    display.drawnTexts.clear();
+    display.cursorColumn = display.cursorRow = 0;
     if (choice % 3 == 0) return;
     const PcDisplay& real = choice % 3 == 1 ? *title : *chart;
     const int firstRow = choice / 3 % (kTextRows - kBandRows + 1);
-    const auto from = static_cast<std::ptrdiff_t>(firstRow * kGraphicsCell_px * kFrameWidth_px);
-    const auto to = from + kBandRows * kGraphicsCell_px * kFrameWidth_px;
-    std::copy(real.frame.begin() + from, real.frame.begin() + to, display.frame.begin() + from);
+    for (int y = firstRow * kGraphicsCell_px; y < (firstRow + kBandRows) * kGraphicsCell_px; ++y) {
+        storage.Touch(y);
+        std::copy_n(real.frame.begin() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px), kFrameWidth_px,
+                    storage.Row(y));
+    }
     for (const DrawnText& text : real.drawnTexts)
         if (text.y_px >= firstRow * kGraphicsCell_px && text.y_px < (firstRow + kBandRows) * kGraphicsCell_px)
             display.drawnTexts.push_back(text);
@@ -79,15 +106,9 @@ void Start(std::uint8_t choice, PcDisplay& display) {
 
 bool Printable(char32_t glyph) { return glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph < 0xA0); }
 
-// Made once: a display and a frame are too large to make afresh for every input.
-struct Storage {
-    PcDisplay display;
-    GraphicsFrame shownFirst{};
-};
-
 void Run(ScriptReader& script, Storage& storage) {
     PcDisplay* const display = &storage.display;
-    Start(script.Byte(), *display);
+    Start(script.Byte(), storage);
     const MosaicSymbols symbols = script.Byte() % 2 ? MosaicSymbols::Sextants : MosaicSymbols::BlocksAndQuadrants;
     const GraphicsFrame* shownFirst = nullptr;
     while (!script.Done()) {
@@ -99,13 +120,17 @@ void Run(ScriptReader& script, Storage& storage) {
                 const int left = script.Byte() * 3 % kFrameWidth_px, top = script.Byte() % kFrameHeight_px;
                 const int width = script.Byte(), height = script.Byte() % 64;
                 const std::uint8_t colour = script.Byte() % 16;
-                for (int y = top; y < std::min(top + height, kFrameHeight_px); ++y)
-                    for (int x = left; x < std::min(left + width, kFrameWidth_px); ++x) display->Pixel(x, y) = colour;
+                const int right = std::min(left + width, kFrameWidth_px);
+                for (int y = top; y < std::min(top + height, kFrameHeight_px); ++y) {
+                    storage.Touch(y);
+                    std::fill(storage.Row(y) + left, storage.Row(y) + right, colour);
+                }
                 break;
             }
             case MosaicOperation::SetPixels: {
                 int x = script.Byte() * 3 % kFrameWidth_px, y = script.Byte() % kFrameHeight_px;
                 for (const char colour : script.Text()) {
+                    storage.Touch(y);
                     display->Pixel(x, y) = static_cast<std::uint8_t>(colour) % 16;
                     if (++x == kFrameWidth_px) x = 0, y = (y + 1) % kFrameHeight_px;
                 }
@@ -128,7 +153,12 @@ void Run(ScriptReader& script, Storage& storage) {
                 break;
             }
             case MosaicOperation::FirstShown:
-                storage.shownFirst = display->frame;
+                for (int y = 0; y < kFrameHeight_px; ++y) {
+                    if (!storage.unsaved[static_cast<std::size_t>(y)]) continue;
+                    const auto start = static_cast<std::ptrdiff_t>(y * kFrameWidth_px);
+                    std::copy_n(storage.Row(y), kFrameWidth_px, storage.shownFirst.begin() + start);
+                }
+                storage.unsaved.reset();
                 shownFirst = &storage.shownFirst;
                 break;
             case MosaicOperation::Count:

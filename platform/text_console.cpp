@@ -45,7 +45,21 @@ void TextConsole::MoveCursor(int column, int row) {
 }
 
 void TextConsole::WriteText(std::string_view pcText) {
-    for (char c : pcText) WriteCharacter(static_cast<std::uint8_t>(c));
+    while (!pcText.empty()) {
+        if (display_.mode != DisplayMode::Text || display_.cursorColumn > right_) {
+            WriteCharacter(static_cast<std::uint8_t>(pcText.front()));
+            pcText.remove_prefix(1);
+            continue;
+        }
+        // In text mode the characters that fit on the cursor's row go in
+        // one run, as they would one by one.
+        const auto run = std::min(pcText.size(), static_cast<std::size_t>(right_ - display_.cursorColumn + 1));
+        TextCell* const cells = &display_.Cell(display_.cursorColumn, display_.cursorRow);
+        for (std::size_t i = 0; i < run; ++i) cells[i] = TextCell{static_cast<std::uint8_t>(pcText[i]), attribute_};
+        display_.cursorColumn += static_cast<int>(run);
+        pcText.remove_prefix(run);
+        if (display_.cursorColumn > right_) AdvanceRow();
+    }
 }
 
 void TextConsole::WriteCharacter(std::uint8_t character) {
@@ -121,17 +135,19 @@ void TextConsole::PutCell(int column, int row, std::uint8_t character) {
     const auto foreground = static_cast<std::uint8_t>(ForegroundOf(attribute_));
     const auto background = static_cast<std::uint8_t>(BackgroundOf(attribute_));
     for (int y = 0; y < kGraphicsCell_px; ++y) {
-        for (int x = 0; x < kGraphicsCell_px; ++x) {
-            const bool set = (glyph[static_cast<std::size_t>(y)] >> (7 - x)) & 1;
-            display_.Pixel(column * kGraphicsCell_px + x, row * kGraphicsCell_px + y) = set ? foreground : background;
-        }
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
+        std::uint8_t* const pixels = &display_.Pixel(column * kGraphicsCell_px, row * kGraphicsCell_px + y);
+        for (int x = 0; x < kGraphicsCell_px; ++x) pixels[x] = (bits >> (7 - x)) & 1 ? foreground : background;
     }
 }
 
 void TextConsole::FillCellRect(int left, int top, int right, int bottom, std::uint8_t character, std::uint8_t color) {
     if (display_.mode == DisplayMode::Text) {
-        for (int row = top; row <= bottom; ++row)
-            for (int column = left; column <= right; ++column) display_.Cell(column, row) = TextCell{character, attribute_};
+        // The first row cell by cell, the others copied from it.
+        const int width = right - left + 1;
+        const TextCell* const first = &display_.Cell(left, top);
+        std::fill_n(&display_.Cell(left, top), width, TextCell{character, attribute_});
+        for (int row = top + 1; row <= bottom; ++row) std::copy_n(first, width, &display_.Cell(left, row));
         return;
     }
     const int width_px = (right - left + 1) * kGraphicsCell_px;
@@ -149,13 +165,18 @@ void TextConsole::AdvanceRow() {
 }
 
 void TextConsole::ScrollWindowUp() {
+    // Row by row from the top, each row's part in the window moved whole.
     if (display_.mode == DisplayMode::Text) {
-        for (int row = top_; row < bottom_; ++row)
-            for (int column = left_; column <= right_; ++column) display_.Cell(column, row) = display_.Cell(column, row + 1);
+        for (int row = top_; row < bottom_; ++row) {
+            const TextCell* const below = &display_.Cell(left_, row + 1);
+            std::copy(below, below + (right_ - left_ + 1), &display_.Cell(left_, row));
+        }
     } else {
-        for (int y = top_ * kGraphicsCell_px; y < bottom_ * kGraphicsCell_px; ++y)
-            for (int x = left_ * kGraphicsCell_px; x < (right_ + 1) * kGraphicsCell_px; ++x)
-                display_.Pixel(x, y) = display_.Pixel(x, y + kGraphicsCell_px);
+        const int width_px = (right_ - left_ + 1) * kGraphicsCell_px;
+        for (int y = top_ * kGraphicsCell_px; y < bottom_ * kGraphicsCell_px; ++y) {
+            const std::uint8_t* const below = &display_.Pixel(left_ * kGraphicsCell_px, y + kGraphicsCell_px);
+            std::copy(below, below + width_px, &display_.Pixel(left_ * kGraphicsCell_px, y));
+        }
     }
     // The new line is blank in the current attribute (its background, in
     // graphics mode).

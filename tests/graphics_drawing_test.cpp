@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/graphics_kernel.h"
 #include "platform/headless/headless_front_end.h"
@@ -243,6 +246,84 @@ TEST_F(GraphicsDrawing, FillPatternsAreAnchoredToTheScreen) {
         FrameExpectation expected(pattern == FillPattern::Solid ? 7 : 0);
         if (pattern == FillPattern::Interleave) ExpectInterleave(expected, 0, 0, 639, 199, 12);
         EXPECT_TRUE(expected.Matches(pc.display)) << static_cast<int>(pattern);
+    }
+}
+
+// The region a flood fill must paint, found the slow and obvious way: every
+// pixel reachable from the seed through up, down, left and right steps over
+// pixels not in the border colour.
+std::vector<bool> ReachableRegion(const PcDisplay& display, int seedX, int seedY, std::uint8_t border) {
+    std::vector<bool> region(static_cast<std::size_t>(kFrameWidth_px) * kFrameHeight_px, false);
+    std::vector<std::pair<int, int>> queue;
+    const auto visit = [&](int x, int y) {
+        const auto i = static_cast<std::size_t>(y * kFrameWidth_px + x);
+        if (x < 0 || x >= kFrameWidth_px || y < 0 || y >= kFrameHeight_px || region[i]) return;
+        if (display.Pixel(x, y) == border) return;
+        region[i] = true;
+        queue.emplace_back(x, y);
+    };
+    visit(seedX, seedY);
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const auto [x, y] = queue[next];
+        visit(x - 1, y);
+        visit(x + 1, y);
+        visit(x, y - 1);
+        visit(x, y + 1);
+    }
+    return region;
+}
+
+TEST_F(GraphicsDrawing, FloodFillPaintsExactlyTheRegionReachableFromTheSeed) {
+    // Frames of random speckle in the border colour and two others, dense
+    // enough to leave one large tangled region, concave on every side with
+    // long dead ends, among many small ones. The seeds are in the large
+    // region, in corners, on the edges and inside, with fills that paint
+    // the border colour and black.
+    struct Case {
+        const char* name;
+        int density_percent;
+        FillPattern pattern;
+        int colour;
+        int seedX;
+        int seedY;
+    };
+    std::uint32_t random = 12345;
+    const auto next = [&random] { return random = random * 1103515245u + 12345u, (random >> 16) & 0x7FFF; };
+    for (const auto& [name, density, pattern, colour, seedX, seedY] : {
+             Case{"solid fill in the border colour, top-left corner", 33, FillPattern::Solid, 4, 0, 0},
+             Case{"interleave in the border colour, bottom-right corner", 36, FillPattern::Interleave, 4, 639, 199},
+             Case{"interleave in black, left edge", 34, FillPattern::Interleave, 0, 0, 120},
+             Case{"empty fill, top edge", 30, FillPattern::Empty, 9, 320, 0},
+             Case{"solid in another colour, middle", 37, FillPattern::Solid, 2, 320, 100},
+             Case{"sparse speckle, right edge", 10, FillPattern::Interleave, 4, 639, 57},
+         }) {
+        int driver = kEgaDriver, mode = kEgaLowMode;
+        graphics.InitGraph(driver, mode, "");
+        for (int y = 0; y < kFrameHeight_px; ++y)
+            for (int x = 0; x < kFrameWidth_px; ++x) {
+                const auto roll = static_cast<int>(next() % 100);
+                pc.display.Pixel(x, y) = roll < density ? 4 : roll % 3 == 0 ? 2 : 0;
+            }
+        pc.display.Pixel(seedX, seedY) = 2;
+        const auto before = pc.display.frame;
+        const std::vector<bool> region = ReachableRegion(pc.display, seedX, seedY, 4);
+        graphics.SetFillStyle(pattern, colour);
+        graphics.FloodFill(seedX, seedY, 4);
+        int wrong = 0, painted = 0;
+        for (int y = 0; y < kFrameHeight_px; ++y)
+            for (int x = 0; x < kFrameWidth_px; ++x) {
+                const auto i = static_cast<std::size_t>(y * kFrameWidth_px + x);
+                const int fillColour = pattern == FillPattern::Empty                               ? 0
+                                       : pattern == FillPattern::Interleave && !InterleaveBit(x, y) ? 0
+                                                                                                    : colour;
+                const int expected = region[i] ? fillColour : before[i];
+                painted += region[i] ? 1 : 0;
+                if (pc.display.Pixel(x, y) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << name << ": pixel " << x << ", " << y << " is " << int{pc.display.Pixel(x, y)}
+                                  << ", not " << expected;
+            }
+        EXPECT_EQ(wrong, 0) << name;
+        EXPECT_GT(painted, 50000) << name << ": the seed is not in the large region";
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/graphics/fill_style.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/graphics/graphics_state.h"
 
 namespace duvo {
@@ -15,17 +18,28 @@ bool IsKnownPattern(FillPattern pattern) {
 
 }  // namespace
 
-std::uint8_t FillStyle::ColorAt(int x, int y) const {
+void FillStyle::PaintSpan(std::uint8_t* row, int left, int right, int y) const {
+    if (left > right) return;
     switch (pattern) {
         case FillPattern::Empty:
-            return 0;
+            std::fill(row + left, row + right + 1, std::uint8_t{0});
+            return;
         case FillPattern::Interleave: {
-            return (kInterleave[(y % 8 + 8) % 8] >> (7 - (x % 8 + 8) % 8)) & 1 ? color : 0;
+            // The row's 8 pixels once, then repeated along the span.
+            const std::uint8_t bits = kInterleave[y % 8];
+            std::uint8_t colours[8];
+            for (int i = 0; i < 8; ++i) colours[i] = (bits >> (7 - i)) & 1 ? color : 0;
+            // Up to a multiple of 8, whole repeats, then the rest.
+            int x = left;
+            for (; x <= right && x % 8 != 0; ++x) row[x] = colours[x % 8];
+            for (; x + 8 <= right + 1; x += 8) std::memcpy(row + x, colours, sizeof colours);
+            for (; x <= right; ++x) row[x] = colours[x % 8];
+            return;
         }
         case FillPattern::Solid:
             break;
     }
-    return color;
+    std::fill(row + left, row + right + 1, color);
 }
 
 void GraphicsKernel::SetColor(int color) { state_->color = static_cast<std::uint8_t>(color & 0x0F); }

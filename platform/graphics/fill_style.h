@@ -12,9 +12,11 @@ struct FillStyle {
     FillPattern pattern = FillPattern::Solid;
     std::uint8_t color = 15;
 
-    // The colour the fill gives pixel (x, y): patterns are anchored to the
-    // screen, not to the shape being filled.
-    std::uint8_t ColorAt(int x, int y) const;
+    // Paints pixels left..right (inclusive, 0 <= left) of frame row y, whose
+    // first pixel is at `row`. Patterns are anchored to the screen, not to
+    // the shape being filled: pixel (x, y) gets the same colour whichever
+    // fill reaches it.
+    void PaintSpan(std::uint8_t* row, int left, int right, int y) const;
 };
 
 }  // namespace duvo

@@ -67,9 +67,10 @@ void FramePainter::Outline(Coord left, Coord top, Coord right, Coord bottom, std
 void FramePainter::Fill(Coord left, Coord top, Coord right, Coord bottom, const FillStyle& fill) {
     const Coord x0 = std::max<Coord>(left, 0), x1 = std::min<Coord>(right, kFrameWidth_px - 1);
     const Coord y0 = std::max<Coord>(top, 0), y1 = std::min<Coord>(bottom, kFrameHeight_px - 1);
+    if (x0 > x1) return;
     for (Coord y = y0; y <= y1; ++y)
-        for (Coord x = x0; x <= x1; ++x)
-            display_.Pixel(static_cast<int>(x), static_cast<int>(y)) = fill.ColorAt(static_cast<int>(x), static_cast<int>(y));
+        fill.PaintSpan(&display_.Pixel(0, static_cast<int>(y)), static_cast<int>(x0), static_cast<int>(x1),
+                       static_cast<int>(y));
 }
 
 void GraphicsKernel::Rectangle(int x1, int y1, int x2, int y2) {

@@ -1,13 +1,21 @@
 #include "platform/terminal/cell_shapes.h"
 
-#include <bit>
-#include <cstring>
+#include <algorithm>
 
 namespace duvo {
 namespace {
 
 // A shape is the pixels a character's foreground covers: bit y * 8 + x.
 using Shape = std::uint64_t;
+
+const std::uint8_t* CellStart(const GraphicsFrame& frame, int column, int row) {
+    return frame.data() + static_cast<std::size_t>(row * kGraphicsCell_px * kFrameWidth_px + column * kGraphicsCell_px);
+}
+
+// Bit x set where byte x of a word from BytesEqual has bit 7 set: the
+// multiplication moves each byte's bit to its own place in the top byte,
+// and no two of its products overlap.
+Shape RowShape(std::uint64_t bytes) { return ((bytes >> 7) * 0x0102040810204080) >> 56; }
 
 constexpr Shape Rows(int top, int bottom) {  // rows top..bottom-1
     Shape shape = 0;
@@ -118,28 +126,23 @@ std::span<const ShapedCharacter> MosaicCharacters(MosaicSymbols symbols) {
 }
 
 CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row) {
+    // A row of the cell is one 64-bit word.
     CellPixels pixels;
-    for (int y = 0; y < kGraphicsCell_px; ++y)
-        for (int x = 0; x < kGraphicsCell_px; ++x)
-            pixels[static_cast<std::size_t>(y * kGraphicsCell_px + x)] = static_cast<std::uint8_t>(
-                frame[static_cast<std::size_t>((row * kGraphicsCell_px + y) * kFrameWidth_px +
-                                               column * kGraphicsCell_px + x)] &
-                0x0F);
+    const std::uint8_t* rowStart = CellStart(frame, column, row);
+    for (std::size_t y = 0; y < kGraphicsCell_px; ++y, rowStart += kFrameWidth_px) {
+        const std::uint64_t colours = EightPixels(rowStart) & kColourBits;
+        std::memcpy(pixels.data() + y * kGraphicsCell_px, &colours, sizeof colours);
+    }
     return pixels;
 }
 
 std::optional<std::uint8_t> SolidColour(const GraphicsFrame& frame, int column, int row) {
     // Eight pixels at a time: each row of the cell is one 64-bit word.
-    constexpr std::uint64_t kColourBits = 0x0F0F0F0F0F0F0F0F;
-    const std::uint8_t* rowStart =
-        frame.data() + static_cast<std::size_t>(row * kGraphicsCell_px * kFrameWidth_px + column * kGraphicsCell_px);
+    const std::uint8_t* rowStart = CellStart(frame, column, row);
     const auto colour = static_cast<std::uint8_t>(rowStart[0] & 0x0F);
-    const std::uint64_t solid = colour * std::uint64_t{0x0101010101010101};
-    for (int y = 0; y < kGraphicsCell_px; ++y, rowStart += kFrameWidth_px) {
-        std::uint64_t pixels;
-        std::memcpy(&pixels, rowStart, sizeof pixels);
-        if ((pixels & kColourBits) != solid) return std::nullopt;
-    }
+    const std::uint64_t solid = colour * kEachByte;
+    for (int y = 0; y < kGraphicsCell_px; ++y, rowStart += kFrameWidth_px)
+        if ((EightPixels(rowStart) & kColourBits) != solid) return std::nullopt;
     return colour;
 }
 
@@ -153,15 +156,17 @@ std::optional<Shape> ShapeOfCharacter(char32_t character) {
 
 std::optional<TwoColours> SplitTwoColours(const CellPixels& pixels) {
     const std::uint8_t first = pixels[0];
-    std::uint8_t other = first;
+    const auto second = std::find_if(pixels.begin(), pixels.end(), [first](std::uint8_t pixel) { return pixel != first; });
+    if (second == pixels.end()) return std::nullopt;  // one colour
+    const std::uint8_t other = *second;
+    // A row at a time: each row of the cell is one 64-bit word.
     Shape otherShape = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if (pixels[i] == first) continue;
-        if (other == first) other = pixels[i];
-        if (pixels[i] != other) return std::nullopt;  // a third colour
-        otherShape |= Shape{1} << i;
+    for (std::size_t y = 0; y < kGraphicsCell_px; ++y) {
+        const std::uint64_t row = EightPixels(pixels.data() + y * kGraphicsCell_px);
+        const std::uint64_t inOther = BytesEqual(row, other);
+        if ((BytesEqual(row, first) | inOther) != kHighBits) return std::nullopt;  // a third colour
+        otherShape |= RowShape(inOther) << (kGraphicsCell_px * y);
     }
-    if (other == first) return std::nullopt;  // one colour
     return TwoColours{first, other, otherShape};
 }
 
@@ -173,7 +178,7 @@ std::optional<TerminalCell> ExactShape(const CellPixels& pixels) {
     // Where a character can show the cell both ways round, the colour with
     // fewer pixels (the line, not what is around it) goes in front, as with
     // chafa, so runs of such cells share their colours.
-    const int otherCount = std::popcount(otherShape);
+    const int otherCount = PixelCount(otherShape);
     std::optional<TerminalCell> found;
     for (const ShapedCharacter& candidate : kShapedCharacters) {
         if (candidate.shape == otherShape) {

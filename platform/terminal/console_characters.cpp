@@ -1,6 +1,6 @@
 #include "platform/terminal/console_characters.h"
 
-#include <algorithm>
+#include <cstdint>
 
 #include "platform/fonts/default_font.h"
 #include "platform/terminal/cell_shapes.h"
@@ -8,10 +8,12 @@
 namespace duvo {
 
 bool CellChanged(const GraphicsFrame& before, const GraphicsFrame& after, int column, int row) {
+    // A pixel row of the cell is one 64-bit word, compared as such: the
+    // mosaic asks this of every cell, and a call to memcmp per row is what
+    // the sanitizers and the fuzzer's hooks intercept and record.
     for (int y = row * kGraphicsCell_px; y < (row + 1) * kGraphicsCell_px; ++y) {
         const auto start = static_cast<std::size_t>(y * kFrameWidth_px + column * kGraphicsCell_px);
-        if (!std::equal(before.begin() + start, before.begin() + start + kGraphicsCell_px, after.begin() + start))
-            return true;
+        if (EightPixels(before.data() + start) != EightPixels(after.data() + start)) return true;
     }
     return false;
 }
@@ -27,11 +29,11 @@ std::optional<TerminalCell> ConsoleCharacterAt(const PcDisplay& display, int col
             if (!((split->otherShape >> (y * kGraphicsCell_px + x)) & 1))
                 pattern[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
     const std::uint8_t first = split->first, second = split->other;
-    Glyph8x8 inverse{};
-    for (std::size_t y = 0; y < pattern.size(); ++y) inverse[y] = static_cast<std::uint8_t>(~pattern[y]);
+    // Glyphs compared as words, as the cells above.
+    const std::uint64_t shape = EightPixels(pattern.data()), inverse = ~shape;
     for (int character = '!'; character <= '~'; ++character) {
-        const Glyph8x8& glyph = DefaultFontGlyph(static_cast<std::uint8_t>(character));
-        if (glyph == pattern) return TerminalCell{static_cast<char32_t>(character), first, second};
+        const std::uint64_t glyph = EightPixels(DefaultFontGlyph(static_cast<std::uint8_t>(character)).data());
+        if (glyph == shape) return TerminalCell{static_cast<char32_t>(character), first, second};
         if (glyph == inverse) return TerminalCell{static_cast<char32_t>(character), second, first};
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -22,8 +23,23 @@ namespace {
 // through the search.
 void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols symbols, int rows) {
     const bool exactShapes = symbols == MosaicSymbols::BlocksAndQuadrants || symbols == MosaicSymbols::Sextants;
-    std::map<CellPixels, TerminalCell> found;
+    // The cells searched so far, by their pixels as words: the rows of
+    // bytes would be compared with memcmp, which the sanitizers and the
+    // fuzzer's hooks intercept.
+    std::map<std::array<std::uint64_t, kGraphicsCell_px>, TerminalCell> found;
     for (int row = 0; row < rows; ++row) {
+        // A cell row all of one byte (the black around and between the
+        // pictures) is blanks after two compares: its first pixel row with
+        // itself one pixel on, and each pixel row with the next.
+        constexpr std::ptrdiff_t kRowPixels = kGraphicsCell_px * kFrameWidth_px;
+        const auto top = picture.begin() + row * kRowPixels;
+        if (std::equal(top, top + kFrameWidth_px - 1, top + 1) &&
+            std::equal(top, top + kRowPixels - kFrameWidth_px, top + kFrameWidth_px)) {
+            const auto colour = static_cast<std::uint8_t>(*top & 0x0F);
+            for (int column = 0; column < kTextColumns; ++column)
+                CellAt(grid, column, row) = TerminalCell{U' ', colour, colour};
+            continue;
+        }
         for (int column = 0; column < kTextColumns; ++column) {
             if (const auto colour = SolidColour(picture, column, row)) {
                 CellAt(grid, column, row) = TerminalCell{U' ', *colour, *colour};
@@ -34,7 +50,10 @@ void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols 
                 CellAt(grid, column, row) = *shaped;
                 continue;
             }
-            const auto [it, added] = found.try_emplace(pixels);
+            std::array<std::uint64_t, kGraphicsCell_px> key;
+            static_assert(sizeof key == sizeof pixels);
+            std::memcpy(key.data(), pixels.data(), sizeof key);
+            const auto [it, added] = found.try_emplace(key);
             if (added) it->second = NearestCell(pixels, symbols);
             CellAt(grid, column, row) = it->second;
         }
@@ -60,11 +79,10 @@ int ResampledRow(int row, int rows) { return rows == kTextRows ? row : ((2 * row
 // The colour most pixels of the cells under the text have, apart from the
 // text's own.
 std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
-    std::array<int, 16> counts{};
-    for (int y = text.row * kGraphicsCell_px; y < (text.row + 1) * kGraphicsCell_px; ++y) {
-        const int right_px = (text.column + static_cast<int>(text.text.size())) * kGraphicsCell_px;
-        for (int x = text.column * kGraphicsCell_px; x < right_px; ++x) ++counts[display.Pixel(x, y) & 0x0F];
-    }
+    const int right_px = (text.column + static_cast<int>(text.text.size())) * kGraphicsCell_px - 1;
+    std::array<int, 16> counts = ColourCounts(display.frame, text.column * kGraphicsCell_px,
+                                              text.row * kGraphicsCell_px, right_px,
+                                              (text.row + 1) * kGraphicsCell_px - 1);
     counts[text.colour] = 0;
     std::uint8_t best = 0;
     for (std::uint8_t colour = 1; colour < counts.size(); ++colour)
@@ -77,12 +95,17 @@ std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
 void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
                           TerminalGrid& grid, int rows) {
     rows = std::clamp(rows, 1, kTextRows);
-    GraphicsFrame picture = display.frame;
-    EraseTexts(display, picture);
+    GraphicsFrame scratch;
+    const GraphicsFrame& picture = FrameWithoutTexts(display, scratch);
     DrawBlocks(rows == kTextRows ? picture : Resampled(picture, rows), grid, symbols, rows);
 
     CellSet consoleCells;
     for (int row = 0; shownFirst && row < kTextRows; ++row) {
+        // Most cell rows are as first shown (the console writes a line or
+        // two): one compare of the row's pixels skips those.
+        constexpr std::ptrdiff_t kRowPixels = kGraphicsCell_px * kFrameWidth_px;
+        const auto first = shownFirst->begin() + row * kRowPixels;
+        if (std::equal(first, first + kRowPixels, display.frame.begin() + row * kRowPixels)) continue;
         for (int column = 0; column < kTextColumns; ++column) {
             if (!CellChanged(*shownFirst, display.frame, column, row)) continue;
             if (const auto cell = ConsoleCharacterAt(display, column, row)) {

@@ -1,6 +1,5 @@
 #include "platform/terminal/mosaic_search.h"
 
-#include <bit>
 #include <limits>
 
 #include "platform/pc_palette.h"
@@ -16,49 +15,65 @@ int SquaredDistance(const Rgb& a, const Rgb& b) {
 }  // namespace
 
 TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
-    // The colours present, and for each the cost of showing it at every
-    // pixel.
-    std::array<std::uint8_t, 16> colours{};
-    int colourCount = 0;
+    // The colours present, and where each is. A pixel's cost of showing a
+    // colour depends only on the pixel's own colour, so the cost of a colour
+    // over any set of pixels is the sum, over the colours present, of their
+    // distance to it times how many of them the set holds: a popcount per
+    // colour instead of a sum per pixel.
+    //
+    // Only the first `count` entries of these tables are used, and so only
+    // they are filled: zeroing them all for every cell would be much of the
+    // work for a cell of two or three colours.
+    std::array<std::uint8_t, 16> colours;
+    std::array<std::uint64_t, 16> where;
+    std::array<std::size_t, 16> indexOf;
+    std::size_t count = 0;
     std::uint16_t seen = 0;
-    for (const std::uint8_t pixel : pixels) {
-        if (!((seen >> pixel) & 1)) colours[static_cast<std::size_t>(colourCount++)] = pixel;
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+        const std::uint8_t pixel = pixels[p];
+        if (!((seen >> pixel) & 1)) {
+            indexOf[pixel] = count;
+            where[count] = 0;
+            colours[count++] = pixel;
+        }
         seen = static_cast<std::uint16_t>(seen | (1u << pixel));
+        where[indexOf[pixel]] |= std::uint64_t{1} << p;
     }
-    std::array<std::array<int, 64>, 16> cost{};
-    std::array<long, 16> total{};
-    for (int i = 0; i < colourCount; ++i) {
-        const Rgb& shown = kPcPalette[colours[static_cast<std::size_t>(i)]];
-        for (std::size_t p = 0; p < pixels.size(); ++p) {
-            cost[static_cast<std::size_t>(i)][p] = SquaredDistance(kPcPalette[pixels[p]], shown);
-            total[static_cast<std::size_t>(i)] += cost[static_cast<std::size_t>(i)][p];
+    std::array<std::array<long, 16>, 16> distance;
+    std::array<long, 16> total;
+    for (std::size_t i = 0; i < count; ++i) {
+        total[i] = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            distance[i][j] = SquaredDistance(kPcPalette[colours[i]], kPcPalette[colours[j]]);
+            total[i] += distance[i][j] * PixelCount(where[j]);
         }
     }
     long bestError = std::numeric_limits<long>::max();
     bool bestLarge = false;
     TerminalCell best{U' ', colours[0], colours[0]};
     for (const ShapedCharacter& candidate : MosaicCharacters(symbols)) {
+        // How many pixels of each colour the shape covers.
+        std::array<long, 16> covered;
+        for (std::size_t j = 0; j < count; ++j) covered[j] = PixelCount(candidate.shape & where[j]);
         // The foreground's cost over the shape and the background's over
         // the rest are independent: each is the least of its own.
         long bestFront = std::numeric_limits<long>::max(), bestBack = std::numeric_limits<long>::max();
-        int front = 0, back = 0;
-        for (int i = 0; i < colourCount; ++i) {
+        std::size_t front = 0, back = 0;
+        for (std::size_t i = 0; i < count; ++i) {
             long over = 0;
-            for (std::uint64_t bits = candidate.shape; bits; bits &= bits - 1)
-                over += cost[static_cast<std::size_t>(i)][static_cast<std::size_t>(std::countr_zero(bits))];
+            for (std::size_t j = 0; j < count; ++j) over += distance[i][j] * covered[j];
             if (over < bestFront) bestFront = over, front = i;
-            if (total[static_cast<std::size_t>(i)] - over < bestBack) bestBack = total[static_cast<std::size_t>(i)] - over, back = i;
+            if (total[i] - over < bestBack) bestBack = total[i] - over, back = i;
         }
         const long error = (candidate.shape ? bestFront : 0) + bestBack;
         // On a tie, a character drawing the fewer pixels in front, as the
         // exact shapes have it (cell_shapes.h), then the earlier one.
-        const bool large = std::popcount(candidate.shape) > 32;
+        const bool large = PixelCount(candidate.shape) > 32;
         if (error < bestError || (error == bestError && bestLarge && !large)) {
             bestError = error;
             bestLarge = large;
-            const std::uint8_t background = colours[static_cast<std::size_t>(back)];
-            best = TerminalCell{candidate.character, candidate.shape ? colours[static_cast<std::size_t>(front)] : background,
-                                background};
+            const std::uint8_t background = colours[back];
+            best = TerminalCell{candidate.character, candidate.shape ? colours[front] : background, background};
         }
     }
     return best;

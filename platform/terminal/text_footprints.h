@@ -14,11 +14,20 @@
 // footprint, every pixel of the text's colour takes the colour most of the
 // footprint's other pixels have.
 
+#include <array>
+
 #include "platform/pc_display.h"
 #include "platform/terminal/terminal_cells.h"
 
 namespace duvo {
 
-void EraseTexts(const PcDisplay& display, GraphicsFrame& frame);
+// The display's frame without its texts: the frame itself when no text has
+// a footprint on it, else `scratch`, made a copy of it with the texts
+// erased.
+const GraphicsFrame& FrameWithoutTexts(const PcDisplay& display, GraphicsFrame& scratch);
+
+// How many pixels of each colour (0-15) the frame's rectangle from
+// (left, top) to (right, bottom), inclusive, holds.
+std::array<int, 16> ColourCounts(const GraphicsFrame& frame, int left, int top, int right, int bottom);
 
 }  // namespace duvo
