@@ -146,7 +146,12 @@ TEST_F(HostileTerminal, TenMegabytesOfRandomKeys) {
     viewer.Flood(RandomBytes(10 << 20, 2));
     const Ending ending = viewer.End();
     ASSERT_TRUE(ending.ended);
-    EXPECT_TRUE(Exited(ending, 0) || Exited(ending, 255)) << ending.status;
+    // The flood goes on after the program has given the terminal back, and
+    // a Ctrl-C in it then interrupts the program's last moments as it would
+    // any program's. Raw mode takes no signal from the keys, so an interrupt
+    // can only come after the give-back.
+    const bool interruptedAfterGiveBack = WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGINT;
+    EXPECT_TRUE(Exited(ending, 0) || Exited(ending, 255) || interruptedAfterGiveBack) << ending.status;
     EXPECT_EQ(viewer.Modes().c_lflag, before.c_lflag);
     ExpectBoundedMemory(ending);
 }

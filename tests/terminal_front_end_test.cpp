@@ -84,6 +84,43 @@ TEST(TerminalFrontEnd, RawModeWhileRunningAndTheTerminalGivenBackOnClose) {
     EXPECT_FALSE(screen.AlternateScreenUsed());
 }
 
+// Keys echoed on the screen as they are read, once typed one at a time and
+// once pasted: the paste's keys are not painted one by one (the keys behind
+// them overtake each frame), yet the screen ends the same.
+TEST(TerminalFrontEnd, APasteIsPaintedWhenItsKeysAreUsedUpNotOnceAKey) {
+    const std::string keys = "The quick brown fox jumps over the lazy dog, 0123456789 times";
+    const auto echo = [&](bool pasted) {
+        Pty pty;
+        PcDisplay display = RecordLikeDisplay();
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+        frontEnd.Present(display);
+        std::string output = pty.Output();
+        if (pasted) pty.Type(keys);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (!pasted) pty.Type(keys.substr(i, 1));
+            const KeyEvent key = frontEnd.NextKey();
+            EXPECT_EQ(key, KeyEvent::Character(static_cast<std::uint8_t>(keys[i])));
+            display.Cell(static_cast<int>(i), 10) = TextCell{key.code, MakeAttribute(15, 1)};
+            display.cursorColumn = static_cast<int>(i) + 1;
+            frontEnd.Present(display);
+            output += pty.Output();
+        }
+        pty.Type("\r");
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character(13));
+        output += pty.Output();
+        frontEnd.Close();
+        output += pty.Output();
+        VtermScreen screen;
+        screen.Feed(output);
+        EXPECT_EQ(screen.RowText(10).substr(0, keys.size()), keys) << (pasted ? "pasted" : "typed");
+        EXPECT_EQ(screen.CursorColumn(), static_cast<int>(keys.size()));
+        return output.size();
+    };
+    const std::size_t typed = echo(false);
+    const std::size_t pasted = echo(true);
+    EXPECT_LT(pasted * 2, typed) << "typed " << typed << " B, pasted " << pasted << " B";
+}
+
 TEST(TerminalFrontEnd, UntouchedTerminalWhenNothingWasShown) {
     Pty pty;
     ASSERT_TRUE(pty.Ok());

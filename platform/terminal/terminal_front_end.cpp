@@ -120,6 +120,11 @@ void TerminalFrontEnd::Present(const PcDisplay& display) {
 
 void TerminalFrontEnd::PaintIfAllowed() {
     if (!dirty_ || closed_) return;
+    // A paste onto a screen that echoes would otherwise cost a frame and a
+    // write for every key, nearly all of them overtaken at once. The last
+    // few keys paint as typed ones do, and nothing waits unpainted: NextKey
+    // paints before it waits.
+    if (keys_.size() >= kPasteKeys) return;
     // Paced: until the last frame's answer is back the terminal is busy.
     const bool paced = probe_.Answered() && !pacingOff_;
     if (paced && OwedAnswers() > 0) return;
@@ -263,6 +268,7 @@ KeyEvent TerminalFrontEnd::NextKey() {
             return key;
         }
         if (inputEnded_) return KeyEvent::EndOfInput();
+        PaintIfAllowed();
 
         pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->RepaintFd(), POLLIN, 0}};
         const int ready = poll(fds, 2, WaitTimeout_ms());

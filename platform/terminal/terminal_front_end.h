@@ -87,6 +87,9 @@ public:
     // like the terminal driver's own input buffer (4,096 bytes) on the
     // record screen.
     static constexpr std::size_t kMaxKeysAhead = 4096;
+    // With this many keys or more already waiting (a paste, not typing), a
+    // screen presented is not painted: the keys will present it again.
+    static constexpr std::size_t kPasteKeys = 16;
 
     // The exit code once the output cannot be written any more (EX_IOERR):
     // the next key read ends the program with it.
