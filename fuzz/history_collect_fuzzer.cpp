@@ -275,16 +275,14 @@ int Collect(const std::string& database, const fs::path& folder) {
 }
 
 // What the history must hold: the non-empty configured days by date text.
-struct Expected {
-    std::map<std::string, DayRecord> days;
-};
+using ExpectedDays = std::map<std::string, DayRecord>;
 
-Expected ExpectedDays(const DayTable& table, int dayCount) {
-    Expected expected;
+ExpectedDays DaysOf(const DayTable& table, int dayCount) {
+    ExpectedDays expected;
     for (int day = 1; day <= std::max(dayCount, 1); ++day) {
         const DayRecord& record = table.Day(day);
         if (stat::IsEmptyDay(record)) continue;
-        expected.days.insert_or_assign(std::string(record.Date()), record);
+        expected.insert_or_assign(std::string(record.Date()), record);
     }
     return expected;
 }
@@ -294,8 +292,7 @@ struct ReadBack {
     std::vector<stat::HistoryDay> days;
 };
 
-ReadBack ReadHistory(const std::string& database, const Expected& wanted) {
-    const std::map<std::string, DayRecord>& expected = wanted.days;
+ReadBack ReadHistory(const std::string& database, const ExpectedDays& expected) {
     stat::HistoryDatabase history(database, stat::HistoryAccess::Read, 0);
     ReadBack read{stat::ChooseBoard(history, std::nullopt), {}};
     read.days = stat::ReadDays(history, read.board);
@@ -402,7 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::current_path(folder);
     const ReaderConfig config = LoadConfiguration();
     fs::current_path(previous);
-    const auto expected = ExpectedDays(table, config.dayCount);
+    const auto expected = DaysOf(table, config.dayCount);
     const ReadBack first = ReadHistory(setup.database, expected);
     const std::uint32_t share = InputHash(bytes);
     if (share % kReadersEvery == 0) RunReaders(first);

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/frame_painter.h"
 #include "platform/graphics/graphics_state.h"
+#include "platform/pixel_words.h"
 
 namespace duvo {
 
@@ -18,7 +19,7 @@ namespace {
 class FillRow {
 public:
     FillRow(const std::uint8_t* pixels, const std::uint8_t* done, std::uint8_t border)
-        : pixels_(pixels), done_(done), border_(border), borderWord_(kOnes * border) {}
+        : pixels_(pixels), done_(done), border_(border) {}
 
     bool Closed(int x) const { return done_[x] != 0 || pixels_[x] == border_; }
 
@@ -50,29 +51,17 @@ public:
 
 private:
     static constexpr int kWord_px = 8;
-    static constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    static constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     static constexpr bool kWordScan = std::endian::native == std::endian::little;
-
-    static std::uint64_t Load(const std::uint8_t* bytes) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
 
     // Byte i of the result is non-zero where pixel x + i is closed (or open).
     std::uint64_t Matching(int x, bool closed) const {
-        const std::uint64_t difference = Load(pixels_ + x) ^ borderWord_;
-        // 0x01 in each byte where the difference is 0: the border colour.
-        const std::uint64_t border = ~(((difference & kLow7) + kLow7) | difference | kLow7) >> 7;
-        const std::uint64_t closedBytes = Load(done_ + x) | border;
-        return closed ? closedBytes : closedBytes ^ kOnes;
+        const std::uint64_t closedBytes = EightPixels(done_ + x) | BytesEqual(EightPixels(pixels_ + x), border_) >> 7;
+        return closed ? closedBytes : closedBytes ^ kEachByte;
     }
 
     const std::uint8_t* pixels_;
     const std::uint8_t* done_;
     std::uint8_t border_;
-    std::uint64_t borderWord_;
 };
 
 }  // namespace

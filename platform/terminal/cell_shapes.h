@@ -9,10 +9,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 
+#include "platform/pixel_words.h"
 #include "platform/terminal/mosaic.h"
 #include "platform/terminal/terminal_cells.h"
 
@@ -23,26 +23,8 @@ using CellPixels = std::array<std::uint8_t, kGraphicsCell_px * kGraphicsCell_px>
 
 CellPixels PixelsOfCell(const GraphicsFrame& frame, int column, int row);
 
-// The mosaic reads the frame a row of a cell, eight pixels, at a time: as
-// one 64-bit word, each pixel a byte.
+// The mosaic reads the frame a row of a cell, eight pixels, at a time.
 static_assert(kGraphicsCell_px == sizeof(std::uint64_t));
-inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
-inline constexpr std::uint64_t kColourBits = 0x0F * kEachByte;
-inline constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
-
-inline std::uint64_t EightPixels(const std::uint8_t* pixels) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels, sizeof word);
-    return word;
-}
-
-// Bit 7 of each byte set where that byte of `word` is `value`. Adding 0x7F
-// to a byte's low seven bits sets its bit 7 unless they are all clear, and
-// never carries into the next byte.
-inline std::uint64_t BytesEqual(std::uint64_t word, std::uint8_t value) {
-    const std::uint64_t difference = word ^ (value * kEachByte);
-    return ~(((difference & ~kHighBits) + 0x7F * kEachByte) | difference) & kHighBits;
-}
 
 // How many pixels a shape (bit y * 8 + x) covers. The mosaic counts for
 // every cell and character; std::popcount is a library call where the

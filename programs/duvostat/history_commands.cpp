@@ -175,38 +175,33 @@ std::variant<CollectedBoard, int> ReadBoard(const std::optional<std::string>& fo
     collected.identity = {BoardKey(board.fileName), std::string(board.config->bbsName.View()),
                           std::string(board.config->sysopName.View())};
     const int dayCount = DaysToList(board, std::nullopt);
-    std::vector<int> dayNumbers;  // of collected.days, in step
+    // A day is known by its date text, so of two days with the same text
+    // only the later is stored: storing both would replace the one with the
+    // other on every collect, and a second collect of the same file would
+    // report days changed that did not change.
+    const auto laterWithSameDate = [&](int day) {
+        for (int later = day + 1; later <= dayCount; ++later) {
+            const DayRecord& other = board.table.Day(later);
+            if (!IsEmptyDay(other) && other.Date() == board.table.Day(day).Date()) return later;
+        }
+        return 0;
+    };
     for (int day = 1; day <= dayCount; ++day) {
         const DayRecord& record = board.table.Day(day);
         // 45 zero bytes are the padding of a board with fewer days, not a day.
         if (IsEmptyDay(record)) continue;
+        if (const int later = laterWithSameDate(day)) {
+            collected.notes.push_back("note: days " + std::to_string(day) + " and " + std::to_string(later) +
+                                      " have the same date " + QuoteForMessage(PcTextToUtf8(record.Date())) +
+                                      "; only day " + std::to_string(later) + " is kept");
+            continue;
+        }
         if (!ParseBoardDate(record.Date())) {
             collected.notes.push_back("note: day " + std::to_string(day) + "'s date " +
                                       QuoteForMessage(PcTextToUtf8(record.Date())) +
                                       " is not MM/DD/YY; it is kept under its text, with no calendar day");
         }
         collected.days.push_back(record);
-        dayNumbers.push_back(day);
-    }
-    // A day is known by its date text, so of two days with the same text
-    // only the later is stored: storing both would replace the one with the
-    // other on every collect, and a second collect of the same file would
-    // report days changed that did not change.
-    for (std::size_t i = 0; i < collected.days.size();) {
-        const auto later = std::find_if(collected.days.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                        collected.days.end(), [&](const DayRecord& other) {
-                                            return other.Date() == collected.days[i].Date();
-                                        });
-        if (later == collected.days.end()) {
-            ++i;
-            continue;
-        }
-        const int laterDay = dayNumbers[static_cast<std::size_t>(later - collected.days.begin())];
-        collected.notes.push_back("note: days " + std::to_string(dayNumbers[i]) + " and " + std::to_string(laterDay) +
-                                  " have the same date " + QuoteForMessage(PcTextToUtf8(collected.days[i].Date())) +
-                                  "; only day " + std::to_string(laterDay) + " is kept");
-        collected.days.erase(collected.days.begin() + static_cast<std::ptrdiff_t>(i));
-        dayNumbers.erase(dayNumbers.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return collected;
 }
