@@ -12,7 +12,8 @@ FUZZ_SECONDS ?= 60
 # built: `make test` sets both for everything it builds.
 DEPS = build
 TESTS = OFF
-test test-deps deb-check: DEPS = build test
+deb: DEPS = build deb
+test test-deps deb-check: DEPS = build deb test
 test: TESTS = ON
 
 .PHONY: all deps test-deps configure build demo test bench fuzz install uninstall deb deb-check clean
