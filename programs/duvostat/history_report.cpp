@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "programs/duvostat/command_line.h"
 #include "programs/duvostat/history_chart.h"
 #include "programs/duvostat/history_output.h"
