@@ -25,6 +25,8 @@ include_rules="
   platform/fonts/**            platform/terminal/
   platform/fonts/**            platform/window/
   platform/fonts/**            platform/headless/
+  platform/terminal/cells/**   platform/terminal/mosaic/
+  platform/terminal/pixels/**  platform/terminal/mosaic/
 "
 
 # TARGET never links a library whose name holds TEXT, directly or through
