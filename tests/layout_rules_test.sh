@@ -25,6 +25,7 @@ include_rules="
   platform/fonts/**            platform/terminal/
   platform/fonts/**            platform/window/
   platform/fonts/**            platform/headless/
+  platform/window/**           platform/host/
   platform/terminal/cells/**   platform/terminal/mosaic/
   platform/terminal/pixels/**  platform/terminal/mosaic/
 "
@@ -36,6 +37,7 @@ link_rules="
   core                         png
   screens                      png
   platform                     png
+  platform_window              png
 "
 
 failures=0
