@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "platform/output_charset.h"
-#include "platform/terminal/cell_renderer.h"
+#include "platform/terminal/cells/cell_renderer.h"
 
 namespace duvo::fuzz {
 namespace {

@@ -46,8 +46,8 @@
 #include "fuzz/fuzz_script.h"
 #include "platform/key_decoder.h"
 #include "platform/pc_display.h"
-#include "platform/terminal/graphics_probe.h"
-#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/pixels/graphics_probe.h"
+#include "platform/terminal/session/terminal_environment.h"
 #include "platform/terminal/terminal_front_end.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/pc_palette.h"
-#include "platform/terminal/frame_scaling.h"
-#include "platform/terminal/graphics_output.h"
-#include "platform/terminal/kitty_graphics.h"
-#include "platform/terminal/kitty_png.h"
-#include "platform/terminal/sixel_graphics.h"
+#include "platform/terminal/pixels/frame_scaling.h"
+#include "platform/terminal/pixels/graphics_output.h"
+#include "platform/terminal/pixels/kitty_graphics.h"
+#include "platform/terminal/pixels/kitty_png.h"
+#include "platform/terminal/pixels/sixel_graphics.h"
 #include "tests/support/png_reader.h"
 
 namespace duvo {

@@ -1,4 +1,4 @@
-#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/pixels/graphics_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/terminal_environment.h"
+#include "platform/terminal/session/terminal_environment.h"
 
 namespace duvo {
 namespace {

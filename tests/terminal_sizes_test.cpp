@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/session/terminal_capabilities.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "tests/support/pty.h"
 #include "tests/support/vterm_screen.h"

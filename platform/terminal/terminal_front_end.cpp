@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "platform/program_halt.h"
-#include "platform/terminal/ecma48.h"
-#include "platform/terminal/mosaic.h"
-#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/cells/ecma48.h"
+#include "platform/terminal/display_cells.h"
+#include "platform/terminal/mosaic/mosaic.h"
+#include "platform/terminal/session/terminal_capabilities.h"
 
 namespace duvo {
 namespace {

@@ -63,12 +63,12 @@
 
 #include "platform/front_end.h"
 #include "platform/key_decoder.h"
-#include "platform/terminal/cell_renderer.h"
-#include "platform/terminal/graphics_output.h"
-#include "platform/terminal/graphics_probe.h"
-#include "platform/terminal/terminal_environment.h"
-#include "platform/terminal/terminal_modes.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/cells/cell_renderer.h"
+#include "platform/terminal/pixels/graphics_output.h"
+#include "platform/terminal/pixels/graphics_probe.h"
+#include "platform/terminal/session/terminal_environment.h"
+#include "platform/terminal/session/terminal_modes.h"
+#include "platform/terminal/session/terminal_signals.h"
 
 namespace duvo {
 
