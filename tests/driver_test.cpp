@@ -5,7 +5,7 @@
 
 #include "core/driver.h"
 #include "platform/headless/headless_front_end.h"
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 #include "screens/viewer_screens.h"
 #include "tests/support/temp_board.h"
 

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/pc_palette.h"
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_board.h"
 

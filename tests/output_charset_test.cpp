@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 
 namespace duvo {
 namespace {

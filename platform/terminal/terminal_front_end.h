@@ -62,7 +62,7 @@
 #include <string_view>
 
 #include "platform/front_end.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 #include "platform/terminal/cells/cell_renderer.h"
 #include "platform/terminal/pixels/graphics_output.h"
 #include "platform/terminal/pixels/graphics_probe.h"

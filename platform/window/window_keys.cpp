@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 #include "platform/pc_scan_codes.h"
 
 namespace duvo {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
 #include "programs/duvostat/report/history_chart.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/file_replacement.h"
+#include "platform/host/file_replacement.h"
 #include "programs/duvostat/failure.h"
 
 namespace duvo::stat {

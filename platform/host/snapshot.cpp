@@ -1,4 +1,4 @@
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 
 #include "platform/cp437.h"
 

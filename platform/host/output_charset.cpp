@@ -1,4 +1,4 @@
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>

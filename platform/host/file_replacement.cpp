@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "platform/host/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

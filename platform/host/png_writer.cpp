@@ -1,10 +1,10 @@
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 
 #include <png.h>
 
 #include <cstring>
 
-#include "platform/file_replacement.h"
+#include "platform/host/file_replacement.h"
 
 namespace duvo {
 
