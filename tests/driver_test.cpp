@@ -12,9 +12,9 @@
 namespace duvo {
 namespace {
 
-using testing::ConfigText;
-using testing::NumberedDayTable;
-using testing::TempBoard;
+using test::ConfigText;
+using test::NumberedDayTable;
+using test::TempBoard;
 
 // What the stand-in screens saw, in order: "title", "day N", "chart N/C".
 std::vector<std::string> seen;

@@ -19,7 +19,7 @@
 namespace duvo {
 namespace {
 
-using testing::FrameExpectation;
+using test::FrameExpectation;
 
 class GraphicsDrawing : public ::testing::Test {
 protected:

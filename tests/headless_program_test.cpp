@@ -22,11 +22,11 @@ namespace duvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ConfigText;
-using testing::IndexedPng;
-using testing::NumberedDayTable;
-using testing::ReadIndexedPng;
-using testing::TempBoard;
+using test::ConfigText;
+using test::IndexedPng;
+using test::NumberedDayTable;
+using test::ReadIndexedPng;
+using test::TempBoard;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

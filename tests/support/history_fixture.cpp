@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace duvo::testing {
+namespace duvo::test {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::vector<std::string> QueryColumn(const std::string& database, const std::str
     return values;
 }
 
-}  // namespace duvo::testing
+}  // namespace duvo::test
