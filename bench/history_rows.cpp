@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench/child_process.h"
-#include "programs/duvostat/history_database.h"
-#include "programs/duvostat/history_store.h"
-#include "programs/duvostat/sheet_format.h"
+#include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_store.h"
+#include "programs/duvostat/sheet/sheet_format.h"
 #include "tests/support/history_fixture.h"
 
 namespace duvo::bench {

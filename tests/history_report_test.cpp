@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc_palette.h"
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
 #include "tests/support/history_fixture.h"
 #include "tests/support/png_reader.h"
 

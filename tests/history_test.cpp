@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "programs/duvostat/history_database.h"
-#include "programs/duvostat/history_date.h"
-#include "programs/duvostat/history_store.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_store.h"
 #include "tests/support/history_fixture.h"
 
 namespace duvo {

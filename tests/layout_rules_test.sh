@@ -28,6 +28,8 @@ include_rules="
   platform/window/**           platform/host/
   platform/terminal/cells/**   platform/terminal/mosaic/
   platform/terminal/pixels/**  platform/terminal/mosaic/
+  programs/duvostat/sheet/**   programs/duvostat/history/
+  programs/duvostat/sheet/**   programs/duvostat/report/
 "
 
 # TARGET never links a library whose name holds TEXT, directly or through
@@ -38,6 +40,9 @@ link_rules="
   screens                      png
   platform                     png
   platform_window              png
+  duvostat_sheet               history
+  duvostat_sheet               report
+  duvostat_sheet               sqlite
 "
 
 failures=0

@@ -15,6 +15,7 @@
 #include "platform/host/file_replacement.h"
 #include "platform/program_halt.h"
 #include "programs/duvostat/command_line.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace duvo::stat {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
 
 extern char** environ;
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/day_record.h"
-#include "programs/duvostat/day_sheet.h"
-#include "programs/duvostat/sheet_input.h"
+#include "programs/duvostat/sheet/day_sheet.h"
+#include "programs/duvostat/sheet/sheet_input.h"
 
 namespace duvo::stat {
 

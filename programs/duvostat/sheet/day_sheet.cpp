@@ -1,4 +1,4 @@
-#include "programs/duvostat/day_sheet.h"
+#include "programs/duvostat/sheet/day_sheet.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/day_fields.h"
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
 
 namespace duvo::stat {

@@ -9,7 +9,7 @@
 // follow the latest collect.
 //
 // A day is known by its date text, the stored characters exactly. Its
-// calendar day (see history_date.h) is stored beside it when the text has
+// calendar day (see board_date.h) is stored beside it when the text has
 // one; the record's 45 bytes are kept whole, so a day comes back out exactly
 // as the board wrote it. Each collect is a row of its own with its time,
 // and each day names the collect that stored its values.
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/day_record.h"
-#include "programs/duvostat/history_database.h"
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/history/history_database.h"
 
 namespace duvo::stat {
 

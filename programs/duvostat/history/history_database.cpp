@@ -1,4 +1,4 @@
-#include "programs/duvostat/history_database.h"
+#include "programs/duvostat/history/history_database.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/failure.h"
 
 namespace duvo::stat {
 

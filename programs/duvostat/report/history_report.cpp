@@ -1,14 +1,14 @@
-#include "programs/duvostat/history_report.h"
+#include "programs/duvostat/report/history_report.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "platform/host/png_writer.h"
-#include "programs/duvostat/command_line.h"
-#include "programs/duvostat/history_chart.h"
-#include "programs/duvostat/history_output.h"
+#include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
+#include "programs/duvostat/report/history_chart.h"
+#include "programs/duvostat/report/staged_folder.h"
 
 namespace duvo::stat {
 

@@ -1,11 +1,11 @@
-#include "programs/duvostat/json_format.h"
+#include "programs/duvostat/sheet/json_format.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/failure.h"
 
 namespace duvo::stat {
 

@@ -1,4 +1,4 @@
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
 
 #include <array>
 #include <cstdio>

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/pc_display.h"
-#include "programs/duvostat/history_date.h"
-#include "programs/duvostat/history_store.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/history/history_store.h"
 
 namespace duvo::stat {
 

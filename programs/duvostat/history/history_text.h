@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "programs/duvostat/history_store.h"
+#include "programs/duvostat/history/history_store.h"
 
 namespace duvo::stat {
 

@@ -1,4 +1,4 @@
-#include "programs/duvostat/sheet_input.h"
+#include "programs/duvostat/sheet/sheet_input.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace duvo::stat {
 

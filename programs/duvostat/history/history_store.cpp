@@ -1,10 +1,10 @@
-#include "programs/duvostat/history_store.h"
+#include "programs/duvostat/history/history_store.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
 
 namespace duvo::stat {

@@ -3,8 +3,8 @@
 #include "programs/duvostat/board_file.h"
 #include "programs/duvostat/command_line.h"
 #include "programs/duvostat/commands.h"
-#include "programs/duvostat/sheet_format.h"
-#include "programs/duvostat/sheet_input.h"
+#include "programs/duvostat/sheet/sheet_format.h"
+#include "programs/duvostat/sheet/sheet_input.h"
 
 namespace duvo::stat {
 

@@ -1,4 +1,4 @@
-#include "programs/duvostat/history_output.h"
+#include "programs/duvostat/report/staged_folder.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "platform/host/file_replacement.h"
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/failure.h"
 
 namespace duvo::stat {
 

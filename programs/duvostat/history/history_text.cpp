@@ -1,4 +1,4 @@
-#include "programs/duvostat/history_text.h"
+#include "programs/duvostat/history/history_text.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "programs/duvostat/delimited_format.h"
+#include "programs/duvostat/sheet/delimited_format.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "programs/duvostat/command_line.h"
+#include "programs/duvostat/failure.h"
 
 namespace duvo::stat {
 

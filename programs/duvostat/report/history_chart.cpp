@@ -1,4 +1,4 @@
-#include "programs/duvostat/history_chart.h"
+#include "programs/duvostat/report/history_chart.h"
 
 #include <algorithm>
 #include <cmath>

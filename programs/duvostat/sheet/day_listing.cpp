@@ -1,4 +1,4 @@
-#include "programs/duvostat/day_listing.h"
+#include "programs/duvostat/sheet/day_listing.h"
 
 #include <algorithm>
 #include <array>

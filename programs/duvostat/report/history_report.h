@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "programs/duvostat/history_store.h"
+#include "programs/duvostat/history/history_store.h"
 
 namespace duvo::stat {
 

@@ -1,4 +1,4 @@
-#include "programs/duvostat/day_findings.h"
+#include "programs/duvostat/sheet/day_findings.h"
 
 #include <algorithm>
 #include <array>

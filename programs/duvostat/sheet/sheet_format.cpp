@@ -1,11 +1,11 @@
-#include "programs/duvostat/sheet_format.h"
+#include "programs/duvostat/sheet/sheet_format.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "programs/duvostat/command_line.h"
-#include "programs/duvostat/json_format.h"
+#include "programs/duvostat/failure.h"
+#include "programs/duvostat/sheet/json_format.h"
 
 namespace duvo::stat {
 

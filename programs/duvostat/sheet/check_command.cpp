@@ -3,8 +3,9 @@
 #include "programs/duvostat/board_file.h"
 #include "programs/duvostat/command_line.h"
 #include "programs/duvostat/commands.h"
-#include "programs/duvostat/day_findings.h"
 #include "programs/duvostat/pc_text.h"
+#include "programs/duvostat/sheet/day_findings.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace duvo::stat {
 
