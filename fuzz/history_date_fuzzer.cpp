@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_script.h"
-#include "programs/duvostat/day_findings.h"
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/sheet/day_findings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace duvo::stat;

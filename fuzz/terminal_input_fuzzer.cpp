@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_script.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 #include "platform/pc_display.h"
 #include "platform/terminal/pixels/answer_filter.h"
 #include "platform/terminal/session/terminal_environment.h"

@@ -59,11 +59,11 @@
 #include <string_view>
 
 #include "platform/front_end.h"
-#include "platform/key_decoder.h"
-#include "platform/terminal/link_pacing.h"
+#include "platform/host/key_decoder.h"
 #include "platform/terminal/cells/cell_renderer.h"
-#include "platform/terminal/pixels/graphics_output.h"
+#include "platform/terminal/link_pacing.h"
 #include "platform/terminal/pixels/answer_filter.h"
+#include "platform/terminal/pixels/graphics_output.h"
 #include "platform/terminal/session/terminal_environment.h"
 #include "platform/terminal/session/terminal_modes.h"
 #include "platform/terminal/session/terminal_signals.h"

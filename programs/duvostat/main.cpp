@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "programs/duvostat/command_line.h"
 #include "programs/duvostat/commands.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 
 namespace duvo::stat {
 
@@ -21,7 +21,7 @@ namespace duvo::stat {
 std::string PcTextToUtf8(std::string_view pcText);
 
 // The charset duvostat's text goes out in: the user's DUVOREAD_CHARSET,
-// else the locale's (see platform/output_charset.h). Read once.
+// else the locale's (see platform/host/output_charset.h). Read once.
 const OutputCharset& TextCharset();
 
 // PC text as duvostat shows it on the terminal or in a listing: as

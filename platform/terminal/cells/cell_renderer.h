@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 #include "platform/terminal/cells/ecma48.h"
 #include "platform/terminal/cells/terminal_cells.h"
 
