@@ -25,6 +25,7 @@ include_rules="
   platform/fonts/**            platform/terminal/
   platform/fonts/**            platform/window/
   platform/fonts/**            platform/headless/
+  platform/window/**           platform/host/
   platform/terminal/cells/**   platform/terminal/mosaic/
   platform/terminal/pixels/**  platform/terminal/mosaic/
   programs/duvostat/sheet/**   programs/duvostat/history/
@@ -38,6 +39,7 @@ link_rules="
   core                         png
   screens                      png
   platform                     png
+  platform_window              png
   duvostat_sheet               history
   duvostat_sheet               report
   duvostat_sheet               sqlite

@@ -28,6 +28,18 @@ std::u32string EveryGlyph() {
     return glyphs;
 }
 
+// The one way back from Unicode to the PC, which the keys, the window's text
+// input, duvostat's sheets and this output all use.
+TEST(Cp437, EveryGlyphLeadsBackToItsByteAndNothingElseDoes) {
+    for (int byte = 1; byte < 256; ++byte) {
+        EXPECT_EQ(Cp437FromUnicode(kCp437ToUnicode[static_cast<std::size_t>(byte)]), byte) << byte;
+    }
+    EXPECT_EQ(Cp437FromUnicode(U' '), 0x20);  // not 0x00, which shows a blank too
+    for (const char32_t none : {U'\0', U'\t', U'\x1B', U'\x7F', U'\x80', U'\u20AC', U'\uFFFD', char32_t{0x110000}}) {
+        EXPECT_EQ(Cp437FromUnicode(none), std::nullopt) << static_cast<unsigned>(none);
+    }
+}
+
 TEST(OutputCharset, NoGlyphGivesAControlByteInAnyCharset) {
     const std::pair<const char*, OutputCharset> charsets[] = {
         {"UTF-8", OutputCharset::Utf8()},

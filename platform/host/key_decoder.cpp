@@ -99,14 +99,6 @@ std::optional<Parameters> ParseParameters(const std::uint8_t* bytes, std::size_t
     return parameters;
 }
 
-std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint) {
-    // Code points below 0x80 arrive as single bytes; a UTF-8 form of them is
-    // overlong and already rejected. Index 0 shares U+0020 with the space.
-    const auto found = std::find(kCp437ToUnicode.begin() + 1, kCp437ToUnicode.end(), codePoint);
-    if (found == kCp437ToUnicode.end()) return std::nullopt;
-    return static_cast<std::uint8_t>(found - kCp437ToUnicode.begin());
-}
-
 }  // namespace
 
 void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
@@ -351,7 +343,7 @@ bool KeyDecoder::StepUtf8(std::uint8_t byte, std::vector<KeyEvent>& out) {
     const bool valid = utf8CodePoint_ >= utf8Minimum_ && utf8CodePoint_ <= 0x10FFFF &&
                        !(utf8CodePoint_ >= 0xD800 && utf8CodePoint_ <= 0xDFFF);
     if (!valid) return true;
-    if (const auto character = Cp437FromCodePoint(utf8CodePoint_)) out.push_back(KeyEvent::Character(*character));
+    if (const auto character = Cp437FromUnicode(utf8CodePoint_)) out.push_back(KeyEvent::Character(*character));
     return true;
 }
 

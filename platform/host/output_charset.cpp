@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
-#include <vector>
 
 #include "platform/cp437.h"
 
@@ -42,14 +40,8 @@ constexpr std::array<char32_t, 5> kBlocks = {U'█', U'▀', U'▄', U'▌', U'�
 
 // The PC byte whose glyph is `glyph`, or -1. The blank is 0x20, not 0x00.
 int PcByteOf(char32_t glyph) {
-    static const std::vector<std::pair<char32_t, int>> sorted = [] {
-        std::vector<std::pair<char32_t, int>> pairs;
-        for (int byte = 1; byte < 256; ++byte) pairs.emplace_back(kCp437ToUnicode[static_cast<std::size_t>(byte)], byte);
-        std::sort(pairs.begin(), pairs.end());
-        return pairs;
-    }();
-    const auto found = std::lower_bound(sorted.begin(), sorted.end(), std::pair<char32_t, int>{glyph, 0});
-    return found != sorted.end() && found->first == glyph ? found->second : -1;
+    const std::optional<std::uint8_t> byte = Cp437FromUnicode(glyph);
+    return byte ? *byte : -1;
 }
 
 bool IsPrintableAscii(char32_t glyph) { return glyph >= 0x20 && glyph < 0x7F; }
