@@ -644,22 +644,5 @@ TEST_F(Duvostat, CheckReportsEachKindOfImpossibleValue) {
     EXPECT_TRUE(Contains(clean.out, "No findings in days 1 to 1.")) << clean.out;
 }
 
-TEST(DuvostatCalendar, DatesParseOnlyAsRealDaysOfMmDdYy) {
-    test::TempBoard board{""};
-    const std::vector<std::pair<std::string, bool>> dates = {
-        {"12/31/99", true}, {"01/01/00", true},  {"02/29/00", true},  {"02/28/93", true}, {"04/30/94", true},
-        {"02/29/93", false}, {"04/31/94", false}, {"00/10/94", false}, {"13/01/94", false}, {"01/00/94", false},
-        {"1/2/1993", false}, {"01-02-93", false}, {"01/02/9", false},  {"O1/02/93", false},
-    };
-    std::string tsv = "date\tusers300\ttotalCalls\n";
-    for (const auto& [date, valid] : dates) tsv += date + "\t0\t0\n";
-    ASSERT_EQ(RunDuvostat({"import", "--format", "tsv", "-o", "dates.dat"}, tsv).exitCode, 0);
-    const RunResult result = RunDuvostat({"check", "dates.dat"});
-    for (std::size_t i = 0; i < dates.size(); ++i) {
-        const std::string finding = "day " + std::to_string(i + 1) + ", date:";
-        EXPECT_EQ(Contains(result.out, finding), !dates[i].second) << dates[i].first;
-    }
-}
-
 }  // namespace
 }  // namespace duvo

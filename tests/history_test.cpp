@@ -59,6 +59,9 @@ TEST(HistoryDate, BoardDatesPivotAtEightyAndMustBeRealDays) {
              Case{" 3/01/94", std::nullopt},
              Case{"", std::nullopt},
              Case{"03/01/1994", std::nullopt},
+             Case{"01/02/9", std::nullopt},
+             Case{"O1/02/93", std::nullopt},
+             Case{"12/31/99", CalendarDate{1999, 12, 31}},
          }) {
         EXPECT_EQ(stat::ParseBoardDate(text), date) << text;
     }

@@ -46,6 +46,8 @@ link_rules="
   screens                      png
   platform                     png
   platform_window              png
+  platform_terminal_cells      mosaic
+  platform_terminal_pixels     mosaic
   duvostat_sheet               history
   duvostat_sheet               report
   duvostat_sheet               sqlite

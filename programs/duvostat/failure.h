@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "programs/program_messages.h"
+
 namespace duvo::stat {
 
+// A usage error ends with kUsageExitCode (program_messages.h).
 inline constexpr int kFailureExitCode = 2;
-inline constexpr int kUsageExitCode = 64;
 
 struct Failure {
     std::string message;  // one line or several, each printed after "duvostat: "

@@ -1,10 +1,10 @@
 #include "programs/duvostat/pc_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "programs/program_messages.h"
 
 namespace duvo::stat {
 
@@ -54,30 +54,7 @@ std::optional<std::string> Utf8ToPcText(std::string_view utf8) {
 std::string TerminalSafe(std::string_view text) { return TerminalSafe(text, TextCharset()); }
 
 std::string TerminalSafe(std::string_view text, const OutputCharset& charset) {
-    const bool utf8 = charset.kind() == OutputCharset::Kind::Utf8;
-    std::string out;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const auto byte = static_cast<std::uint8_t>(text[position]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++position;
-            continue;
-        }
-        std::size_t next = position;
-        const std::optional<char32_t> codePoint = utf8 && byte >= 0x80 ? DecodeUtf8(text, next) : std::nullopt;
-        // U+0080 to U+009F are the C1 controls, which some terminals obey.
-        if (codePoint && *codePoint >= 0xA0) {
-            out.append(text.substr(position, next - position));
-            position = next;
-            continue;
-        }
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-        out += escape;
-        ++position;
-    }
-    return out;
+    return TerminalSafeText(text, charset.kind() == OutputCharset::Kind::Utf8 ? NonAscii::Utf8Kept : NonAscii::Escaped);
 }
 
 }  // namespace duvo::stat

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <variant>
 
 #include "core/dos_path.h"
@@ -80,8 +81,8 @@ std::string BoardKey(const std::string& dosName) {
 
 struct CollectedBoard {
     BoardIdentity identity;
-    std::vector<DayRecord> days;
-    std::vector<std::string> notes;
+    std::vector<DayRecord> days;  // the board's days in the file's order, padding left out
+    std::vector<int> dayNumbers;  // each one's place in DUVO.DAT, from 1
 };
 
 // Reads the board in FOLDER as the viewer does. A board the viewer cannot
@@ -101,35 +102,35 @@ std::variant<CollectedBoard, int> ReadBoard(const std::optional<std::string>& fo
     collected.identity = {BoardKey(board.fileName), std::string(board.config->bbsName.View()),
                           std::string(board.config->sysopName.View())};
     const int dayCount = DaysToList(board, std::nullopt);
-    // A day is known by its date text, so of two days with the same text
-    // only the later is stored: storing both would replace the one with the
-    // other on every collect, and a second collect of the same file would
-    // report days changed that did not change.
-    const auto laterWithSameDate = [&](int day) {
-        for (int later = day + 1; later <= dayCount; ++later) {
-            const DayRecord& other = board.table.Day(later);
-            if (!IsEmptyDay(other) && other.Date() == board.table.Day(day).Date()) return later;
-        }
-        return 0;
-    };
     for (int day = 1; day <= dayCount; ++day) {
         const DayRecord& record = board.table.Day(day);
         // 45 zero bytes are the padding of a board with fewer days, not a day.
         if (IsEmptyDay(record)) continue;
-        if (const int later = laterWithSameDate(day)) {
-            collected.notes.push_back("note: days " + std::to_string(day) + " and " + std::to_string(later) +
-                                      " have the same date " + QuoteForMessage(PcTextToUtf8(record.Date())) +
-                                      "; only day " + std::to_string(later) + " is kept");
-            continue;
-        }
-        if (!ParseBoardDate(record.Date())) {
-            collected.notes.push_back("note: day " + std::to_string(day) + "'s date " +
-                                      QuoteForMessage(PcTextToUtf8(record.Date())) +
-                                      " is not MM/DD/YY; it is kept under its text, with no calendar day");
-        }
         collected.days.push_back(record);
+        collected.dayNumbers.push_back(day);
     }
     return collected;
+}
+
+// What the sysop should know of the days read, by day: one that was not
+// stored because a later day has its date, one kept with no calendar day.
+std::vector<std::string> DayNotes(const CollectedBoard& collected, std::span<const SameDate> sameDates) {
+    std::vector<std::string> notes;
+    auto sameDate = sameDates.begin();
+    for (std::size_t i = 0; i < collected.days.size(); ++i) {
+        const std::string day = std::to_string(collected.dayNumbers[i]);
+        const std::string date = QuoteForMessage(PcTextToUtf8(collected.days[i].Date()));
+        if (sameDate != sameDates.end() && sameDate->earlier == i) {
+            const std::string later = std::to_string(collected.dayNumbers[sameDate->later]);
+            notes.push_back("note: days " + day + " and " + later + " have the same date " + date + "; only day " +
+                            later + " is kept");
+            ++sameDate;
+        } else if (!ParseBoardDate(collected.days[i].Date())) {
+            notes.push_back("note: day " + day + "'s date " + date +
+                            " is not MM/DD/YY; it is kept under its text, with no calendar day");
+        }
+    }
+    return notes;
 }
 
 int Collect(const CommandLine& commandLine) {
@@ -142,7 +143,7 @@ int Collect(const CommandLine& commandLine) {
     HistoryDatabase database(databasePath, HistoryAccess::Write, timeout_ms);
     const CollectCounts counts = CollectDays(database, collected.identity, collected.days, UtcTimeNow());
     if (commandLine.Has("quiet")) return 0;
-    for (const std::string& note : collected.notes) WriteMessage(note, "collect: ");
+    for (const std::string& note : DayNotes(collected, counts.sameDates)) WriteMessage(note, "collect: ");
     WriteStandardOutput(PcTextToUtf8(collected.identity.name) + ": " + std::to_string(counts.read) + " days read, " +
                         std::to_string(counts.added) + " new, " + std::to_string(counts.changed) + " changed, " +
                         std::to_string(counts.read - counts.added - counts.changed) + " unchanged\n");

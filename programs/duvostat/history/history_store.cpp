@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
@@ -27,6 +28,21 @@ std::int64_t BoardId(HistoryDatabase& database, const BoardIdentity& board) {
     return select.Integer(0);
 }
 
+// For each day, the index of the next day with the same date text; none
+// for a day whose text no later day repeats. One pass from the end.
+std::vector<std::optional<std::size_t>> NextWithSameDate(std::span<const DayRecord> days) {
+    std::vector<std::optional<std::size_t>> next(days.size());
+    std::unordered_map<std::string_view, std::size_t> nearest;
+    for (std::size_t i = days.size(); i-- > 0;) {
+        const auto [found, inserted] = nearest.try_emplace(days[i].Date(), i);
+        if (!inserted) {
+            next[i] = found->second;
+            found->second = i;
+        }
+    }
+    return next;
+}
+
 }  // namespace
 
 CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board, std::span<const DayRecord> days,
@@ -47,7 +63,13 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
                            "calendar_date = excluded.calendar_date, record = excluded.record, "
                            "stored_by = excluded.stored_by");
     CollectCounts counts;
-    for (const DayRecord& record : days) {
+    const std::vector<std::optional<std::size_t>> nextWithSameDate = NextWithSameDate(days);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (const std::optional<std::size_t> later = nextWithSameDate[i]) {
+            counts.sameDates.push_back({i, *later});
+            continue;
+        }
+        const DayRecord& record = days[i];
         ++counts.read;
         const std::string_view dateText = record.Date();
         find.BindBlob(2, dateText).Bind(1, boardId);

@@ -33,16 +33,27 @@ struct BoardIdentity {
     std::string sysop;  // PC text
 };
 
+// Of two days with the same date text, the later one (by its place in the
+// days given) is stored and the earlier is not.
+struct SameDate {
+    std::size_t earlier = 0;  // index in the days given: not stored
+    std::size_t later = 0;    // the next day after it with that date text
+};
+
 struct CollectCounts {
-    int read = 0;
+    int read = 0;  // the days stored or left as they were: not the earlier of a SameDate
     int added = 0;
     int changed = 0;
+    std::vector<SameDate> sameDates;  // in the order of `earlier`
 };
 
 // Stores `days` in one transaction: a day not yet held is added, a day held
 // with other bytes is replaced, a day held with the same bytes is left as it
-// is, and the days not given stay. When two of `days` share a date text, the
-// later one's values are kept. `collectedAt` is the time, UTC, ISO 8601.
+// is, and the days not given stay. A day is known by its date text, so when
+// two of `days` share one only the later is stored: storing both would
+// replace the one with the other on every collect, and a second collect of
+// the same file would report days changed that did not change.
+// `collectedAt` is the time, UTC, ISO 8601.
 CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board, std::span<const DayRecord> days,
                           std::string_view collectedAt);
 

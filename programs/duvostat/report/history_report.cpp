@@ -66,53 +66,80 @@ struct MonthSums {
     long posts = 0;
 };
 
-std::string LongView(int viewDays, std::span<const HistoryDay> dated) {
+using MonthKey = std::pair<int, int>;  // year, month
+
+// The calendar days a long view covers, up to the latest day collected.
+struct ViewSpan {
+    int viewDays = 0;
+    CalendarDate first;
+    CalendarDate last;
+    long firstNumber = 0;
+};
+
+struct Measure {
+    const char* name;
+    int colour;
+    double (*value)(const DayRecord&);
+};
+
+constexpr Measure kMeasures[] = {
+    {"Activity (%)", 12, [](const DayRecord& r) { return r.percentActivity / 10.0; }},
+    {"Calls", 11, [](const DayRecord& r) { return double(r.totalCalls); }},
+    {"New users", 10, [](const DayRecord& r) { return double(r.newUsers); }},
+    {"Posts", 14, [](const DayRecord& r) { return double(Posts(r)); }},
+};
+
+ViewSpan SpanOf(int viewDays, std::span<const HistoryDay> dated) {
     const CalendarDate last = *dated.back().date;
-    const long lastNumber = DayNumber(last);
-    const long firstNumber = lastNumber - viewDays + 1;
-    const CalendarDate first = DateOfDayNumber(firstNumber);
+    const long firstNumber = DayNumber(last) - viewDays + 1;
+    return {viewDays, DateOfDayNumber(firstNumber), last, firstNumber};
+}
+
+std::vector<const HistoryDay*> DaysInView(const ViewSpan& view, std::span<const HistoryDay> dated) {
     std::vector<const HistoryDay*> inView;
     for (const HistoryDay& day : dated) {
-        if (DayNumber(*day.date) >= firstNumber) inView.push_back(&day);
+        if (DayNumber(*day.date) >= view.firstNumber) inView.push_back(&day);
     }
+    return inView;
+}
 
-    struct Measure {
-        const char* name;
-        int colour;
-        double (*value)(const DayRecord&);
-    };
-    const Measure measures[] = {
-        {"Activity (%)", 12, [](const DayRecord& r) { return r.percentActivity / 10.0; }},
-        {"Calls", 11, [](const DayRecord& r) { return double(r.totalCalls); }},
-        {"New users", 10, [](const DayRecord& r) { return double(r.newUsers); }},
-        {"Posts", 14, [](const DayRecord& r) { return double(Posts(r)); }},
-    };
-
-    const std::string id = "last-" + std::to_string(viewDays);
-    std::string html = "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" + id +
-                       "-title\">The last " + std::to_string(viewDays) + " days: " + IsoDateText(first) + " to " +
-                       IsoDateText(last) + "</h2>\n<div class=\"charts\">\n";
-    for (const Measure& measure : measures) {
-        ChartSeries series{std::string(measure.name) + ", last " + std::to_string(viewDays) + " days", measure.colour,
-                           first, std::vector<std::optional<double>>(static_cast<std::size_t>(viewDays))};
+// One bar chart a measure, a slot for every calendar day of the view.
+std::string ViewCharts(const ViewSpan& view, std::span<const HistoryDay* const> inView) {
+    std::string html = "<div class=\"charts\">\n";
+    for (const Measure& measure : kMeasures) {
+        ChartSeries series{std::string(measure.name) + ", last " + std::to_string(view.viewDays) + " days",
+                           measure.colour, view.first,
+                           std::vector<std::optional<double>>(static_cast<std::size_t>(view.viewDays))};
         for (const HistoryDay* day : inView) {
-            series.values[static_cast<std::size_t>(DayNumber(*day->date) - firstNumber)] = measure.value(day->record);
+            series.values[static_cast<std::size_t>(DayNumber(*day->date) - view.firstNumber)] =
+                measure.value(day->record);
         }
         html += "<figure>" + BarChartSvg(series) + "</figure>\n";
     }
-    html += "</div>\n";
+    return html + "</div>\n";
+}
 
-    html += "<div class=\"scroll\"><table id=\"days-" + std::to_string(viewDays) + "\">\n<caption>Each day of the last " +
-            std::to_string(viewDays) + " days (" + std::to_string(inView.size()) + " collected)</caption>\n" +
-            HeaderRow({"Date", "Day", "Activity (%)", "Calls", "New users", "Public posts", "Private posts", "Posts"}) +
-            "<tbody>\n";
-    std::map<std::pair<int, int>, MonthSums> months;
+std::string ViewDayTable(const ViewSpan& view, std::span<const HistoryDay* const> inView) {
+    const std::string viewDays = std::to_string(view.viewDays);
+    std::string html =
+        "<div class=\"scroll\"><table id=\"days-" + viewDays + "\">\n<caption>Each day of the last " + viewDays +
+        " days (" + std::to_string(inView.size()) + " collected)</caption>\n" +
+        HeaderRow({"Date", "Day", "Activity (%)", "Calls", "New users", "Public posts", "Private posts", "Posts"}) +
+        "<tbody>\n";
     for (const HistoryDay* day : inView) {
         const DayRecord& r = day->record;
         html += "<tr><th scope=\"row\">" + DateCell(*day) + "</th>" + Cell(IsoCell(*day)) +
                 Cell(Tenths(r.percentActivity)) + Cell(std::to_string(r.totalCalls)) +
                 Cell(std::to_string(r.newUsers)) + Cell(std::to_string(r.publicPosts)) +
                 Cell(std::to_string(r.privatePosts)) + Cell(std::to_string(Posts(r))) + "</tr>\n";
+    }
+    return html + "</tbody></table></div>\n";
+}
+
+std::map<MonthKey, MonthSums> SumByMonth(std::span<const HistoryDay* const> inView) {
+    std::map<MonthKey, MonthSums> months;
+    for (const HistoryDay* day : inView) {
+        const DayRecord& r = day->record;
         MonthSums& sums = months[{day->date->year, day->date->month}];
         ++sums.days;
         sums.activityTenths += r.percentActivity;
@@ -120,13 +147,16 @@ std::string LongView(int viewDays, std::span<const HistoryDay> dated) {
         sums.newUsers += r.newUsers;
         sums.posts += Posts(r);
     }
-    html += "</tbody></table></div>\n";
+    return months;
+}
 
-    html += "<div class=\"scroll\"><table id=\"months-" + std::to_string(viewDays) +
-            "\">\n<caption>Totals and averages a day by month, last " + std::to_string(viewDays) + " days</caption>\n" +
-            HeaderRow({"Month", "Days collected", "Activity, average (%)", "Calls", "Calls, average", "New users",
-                       "New users, average", "Posts", "Posts, average"}) +
-            "<tbody>\n";
+std::string ViewMonthTable(const ViewSpan& view, const std::map<MonthKey, MonthSums>& months) {
+    std::string html = "<div class=\"scroll\"><table id=\"months-" + std::to_string(view.viewDays) +
+                       "\">\n<caption>Totals and averages a day by month, last " + std::to_string(view.viewDays) +
+                       " days</caption>\n" +
+                       HeaderRow({"Month", "Days collected", "Activity, average (%)", "Calls", "Calls, average",
+                                  "New users", "New users, average", "Posts", "Posts, average"}) +
+                       "<tbody>\n";
     for (const auto& [month, sums] : months) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d-%02d", month.first % 10000, month.second % 100);
@@ -137,7 +167,19 @@ std::string LongView(int viewDays, std::span<const HistoryDay> dated) {
                 Cell(OneDecimal(sums.newUsers / days)) + Cell(std::to_string(sums.posts)) +
                 Cell(OneDecimal(sums.posts / days)) + "</tr>\n";
     }
-    return html + "</tbody></table></div>\n</section>\n";
+    return html + "</tbody></table></div>\n";
+}
+
+// The last `viewDays` calendar days: a chart of each measure, every day
+// collected, and each month's totals and averages.
+std::string LongView(int viewDays, std::span<const HistoryDay> dated) {
+    const ViewSpan view = SpanOf(viewDays, dated);
+    const std::vector<const HistoryDay*> inView = DaysInView(view, dated);
+    const std::string id = "last-" + std::to_string(viewDays);
+    return "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" + id +
+           "-title\">The last " + std::to_string(viewDays) + " days: " + IsoDateText(view.first) + " to " +
+           IsoDateText(view.last) + "</h2>\n" + ViewCharts(view, inView) + ViewDayTable(view, inView) +
+           ViewMonthTable(view, SumByMonth(inView)) + "</section>\n";
 }
 
 // The days the charts use: the dated ones, or every day when none is dated.

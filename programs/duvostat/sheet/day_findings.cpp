@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/day_fields.h"
+#include "programs/duvostat/board_date.h"
 #include "programs/duvostat/pc_text.h"
 
 namespace duvo::stat {
@@ -15,33 +16,17 @@ constexpr std::int64_t kFullActivity_tenths = 1000;
 constexpr std::array<std::string_view, 5> kUserFields = {"users300", "users1200", "users2400", "users9600",
                                                          "usersOther"};
 
-int TwoDigits(std::string_view text) {
-    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return -1;
-    return (text[0] - '0') * 10 + (text[1] - '0');
-}
-
 void FindDateProblem(const DayRecord& record, std::vector<DayFinding>& findings) {
     const std::string shown = "\"" + PcTextForDisplay(record.Date()) + "\"";
     if (record.dateLength > DayRecord::kDateCapacity) {
         findings.push_back({"date", "its length byte is " + std::to_string(record.dateLength) +
                                         ", above 8 (the viewer shows " + shown + ")"});
-    } else if (!IsCalendarDate(record.Date())) {
+    } else if (!ParseBoardDate(record.Date())) {
         findings.push_back({"date", shown + " does not parse as MM/DD/YY"});
     }
 }
 
 }  // namespace
-
-bool IsCalendarDate(std::string_view date) {
-    if (date.size() != 8 || date[2] != '/' || date[5] != '/') return false;
-    const int month = TwoDigits(date.substr(0, 2));
-    const int day = TwoDigits(date.substr(3, 2));
-    const int year = TwoDigits(date.substr(6, 2));
-    if (month < 1 || month > 12 || day < 1 || year < 0) return false;
-    constexpr std::array<int, 12> kDaysInMonth = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int lastDay = month == 2 && year % 4 != 0 ? 28 : kDaysInMonth[static_cast<std::size_t>(month - 1)];
-    return day <= lastDay;
-}
 
 bool IsEmptyDay(const DayRecord& record) {
     std::array<unsigned char, sizeof(DayRecord)> bytes;

@@ -7,8 +7,8 @@
 //   - an activity over 100 % (percentActivity is in tenths: over 1000);
 //   - fewer calls than users (totalCalls below the sum of the five
 //     users... fields);
-//   - a date that is not MM/DD/YY, a real day of a real month, or a length
-//     byte above 8.
+//   - a date that is not MM/DD/YY, a real day of a real month (as the
+//     history reads it, board_date.h), or a length byte above 8.
 // A record of 45 zero bytes is an empty day, the padding of a board with
 // fewer than 25 days, and has no findings.
 
@@ -29,10 +29,5 @@ struct DayFinding {
 std::vector<DayFinding> FindImpossibleValues(const DayRecord& record);
 
 bool IsEmptyDay(const DayRecord& record);
-
-// "MM/DD/YY": two digits each, a month 01 to 12 and a day that month has.
-// February has 29 days when YY is a multiple of 4, as it has from 1904 to
-// 2096 whichever century the board means.
-bool IsCalendarDate(std::string_view date);
 
 }  // namespace duvo::stat

@@ -1,4 +1,4 @@
-#include "platform/terminal/pixels/graphics_probe.h"
+#include "platform/terminal/pixels/answer_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct ProbeRun {
 
 // Feeds the bytes as they came from the terminal, then ends the probe.
 ProbeRun Probe(std::string_view input) {
-    GraphicsProbe probe;
+    AnswerFilter probe;
     std::vector<std::uint8_t> keys;
     for (char byte : input) probe.Feed(static_cast<std::uint8_t>(byte), keys);
     const bool answered = probe.Answered();
@@ -32,7 +32,7 @@ constexpr std::string_view kKittyOk = "\x1b_Gi=31;OK\x1b\\";
 constexpr std::string_view kXtermVt340 = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 constexpr std::string_view kXtermPlain = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 
-TEST(GraphicsProbe, TerminalAnswersChooseTheOutputAndKeysPassThroughInOrder) {
+TEST(AnswerFilter, TerminalAnswersChooseTheOutputAndKeysPassThroughInOrder) {
     struct Case {
         const char* name;
         std::string input;
@@ -90,7 +90,7 @@ TEST(GraphicsProbe, TerminalAnswersChooseTheOutputAndKeysPassThroughInOrder) {
     }
 }
 
-TEST(GraphicsProbe, CellSizeComesFromTheSizeAnswer) {
+TEST(AnswerFilter, CellSizeComesFromTheSizeAnswer) {
     EXPECT_EQ(Probe("\x1b[6;19;10t\x1b[?63;4c").cellSize, (CellSize{10, 19}));
     EXPECT_EQ(Probe("\x1b[6;0;0t\x1b[?63;4c").cellSize, std::nullopt) << "a zero size is no size";
     EXPECT_EQ(Probe("\x1b[4;400;640t\x1b[?63;4c").cellSize, std::nullopt) << "the window's size is another answer";
@@ -100,8 +100,8 @@ TEST(GraphicsProbe, CellSizeComesFromTheSizeAnswer) {
 // The probe stays in front of the key decoder for the whole run: the answers
 // to later DA1 queries (pacing) are counted and kept from the keys, and
 // only the first answer says what the terminal shows.
-TEST(GraphicsProbe, LaterDeviceAnswersAreCountedAndChangeNothing) {
-    GraphicsProbe probe;
+TEST(AnswerFilter, LaterDeviceAnswersAreCountedAndChangeNothing) {
+    AnswerFilter probe;
     std::vector<std::uint8_t> keys;
     const std::string input = std::string(kXtermPlain) + "a" + std::string(kXtermVt340) + "\x1b[Ab\x1b[?62;c";
     for (char byte : input) probe.Feed(static_cast<std::uint8_t>(byte), keys);
@@ -116,13 +116,13 @@ TEST(GraphicsProbe, LaterDeviceAnswersAreCountedAndChangeNothing) {
     EXPECT_FALSE(probe.Holding());
 }
 
-TEST(GraphicsProbe, AHalfAnswerCutShortByAKeyGoesOnClosedAndTheKeyStays) {
+TEST(AnswerFilter, AHalfAnswerCutShortByAKeyGoesOnClosedAndTheKeyStays) {
     EXPECT_EQ(Probe("\x1b_Gi=31;O\r").keys, "\x1b_Gi=31;O\x1b\\\r");
 }
 
-TEST(GraphicsProbe, QueryAsksKittyThenCellSizeThenDa1) {
-    EXPECT_EQ(GraphicsProbe::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
-    EXPECT_EQ(GraphicsProbe::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");
+TEST(AnswerFilter, QueryAsksKittyThenCellSizeThenDa1) {
+    EXPECT_EQ(AnswerFilter::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+    EXPECT_EQ(AnswerFilter::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");
 }
 
 TEST(TerminalEnvironment, MultiplexersGetTheMosaicAndOnlyKnownTerminalsGetSextants) {

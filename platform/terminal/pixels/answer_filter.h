@@ -1,16 +1,18 @@
 #pragma once
 
-// Finding out, once, how the terminal can show the graphics screens.
+// The terminal's answers taken out of its input, for the whole run: the
+// probe's (how the terminal can show the graphics screens) and the DA1
+// answers that pace the link.
 //
 // Usage: write Query() to the terminal, then Feed every byte that arrives;
-// Answered() tells when the terminal has said all it will. The probe keeps
-// the terminal's answers to itself and hands every other byte on, unchanged
-// and in order, for the key decoder, so keys typed while the terminal
-// answers are not lost. While Holding(), the start of what may be an answer
-// waits for more bytes; Finish hands it on, and feeding may go on after it.
-// The probe can stay in front of the key decoder for the whole run: it also
-// counts the answers to later DA1 queries (DeviceAnswers). A pure state
-// machine: no file descriptors, no clocks.
+// Answered() tells when the terminal has said all it will about pictures.
+// The filter keeps the terminal's answers to itself and hands every other
+// byte on, unchanged and in order, for the key decoder, so keys typed while
+// the terminal answers are not lost. While Holding(), the start of what may
+// be an answer waits for more bytes; Finish hands it on, and feeding may go
+// on after it. The answers to later DA1 queries are counted
+// (DeviceAnswers), for the link's pacing. A pure state machine: no file
+// descriptors, no clocks.
 //
 // Answers understood:
 //   ESC _ G i=31;OK ESC \        the kitty graphics protocol works (any other
@@ -42,7 +44,7 @@ struct CellSize {
     friend bool operator==(const CellSize&, const CellSize&) = default;
 };
 
-class GraphicsProbe {
+class AnswerFilter {
 public:
     // Long enough for an answer over a slow SSH link. The front end never
     // gives up on the probe's answer; this is the unit of how long it waits

@@ -1,4 +1,4 @@
-#include "platform/terminal/pixels/graphics_probe.h"
+#include "platform/terminal/pixels/answer_filter.h"
 
 #include <charconv>
 #include <string_view>
@@ -39,16 +39,16 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
 
 }  // namespace
 
-std::string GraphicsProbe::Query(bool askCellSize) {
+std::string AnswerFilter::Query(bool askCellSize) {
     std::string query(kKittyQuery);
     if (askCellSize) query += kCellSizeQuery;
     query += kPrimaryDeviceAttributesQuery;
     return query;
 }
 
-std::string_view GraphicsProbe::DeviceQuery() { return kPrimaryDeviceAttributesQuery; }
+std::string_view AnswerFilter::DeviceQuery() { return kPrimaryDeviceAttributesQuery; }
 
-void GraphicsProbe::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
+void AnswerFilter::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
     switch (state_) {
         case State::Ground:
             if (byte == kEscape) {
@@ -113,24 +113,24 @@ void GraphicsProbe::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
     Feed(byte, keys);
 }
 
-void GraphicsProbe::Finish(std::vector<std::uint8_t>& keys) {
+void AnswerFilter::Finish(std::vector<std::uint8_t>& keys) {
     if (state_ == State::ApplicationCommandEscape) held_ += static_cast<char>(kEscape);
     HandOn(keys);
 }
 
-GraphicsMethod GraphicsProbe::Method() const {
+GraphicsMethod AnswerFilter::Method() const {
     if (kittyOk_) return GraphicsMethod::Kitty;
     if (sixel_) return GraphicsMethod::Sixel;
     return GraphicsMethod::Mosaic;
 }
 
-void GraphicsProbe::HandOn(std::vector<std::uint8_t>& keys) {
+void AnswerFilter::HandOn(std::vector<std::uint8_t>& keys) {
     keys.insert(keys.end(), held_.begin(), held_.end());
     held_.clear();
     state_ = State::Ground;
 }
 
-void GraphicsProbe::EndControlSequence(std::vector<std::uint8_t>& keys) {
+void AnswerFilter::EndControlSequence(std::vector<std::uint8_t>& keys) {
     // held_ is ESC [ parameters final.
     const std::string_view sequence(held_);
     const char final = sequence.back();
@@ -157,7 +157,7 @@ void GraphicsProbe::EndControlSequence(std::vector<std::uint8_t>& keys) {
     HandOn(keys);
 }
 
-void GraphicsProbe::EndApplicationCommand(std::vector<std::uint8_t>& keys) {
+void AnswerFilter::EndApplicationCommand(std::vector<std::uint8_t>& keys) {
     // held_ is ESC _, the string and its terminator (BEL or ESC \).
     const std::size_t terminatorLength = held_.back() == kBell ? 1 : 2;
     const std::string_view text = std::string_view(held_).substr(2, held_.size() - 2 - terminatorLength);
