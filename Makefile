@@ -37,11 +37,13 @@ demo: build
 
 # Every test: the unit and end-to-end tests, the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for
-# FUZZ_SECONDS, and the Debian packages' checks.
+# FUZZ_SECONDS, and in clean Debian 12 chroots the build list and the
+# Debian packages' checks.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	scripts/test-sanitized
 	scripts/run-fuzz $(FUZZ_SECONDS)
+	scripts/deps-check
 	scripts/deb-check
 
 fuzz: test-deps
