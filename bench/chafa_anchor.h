@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/terminal/frame_scaling.h"
+#include "platform/terminal/pixels/frame_scaling.h"
 
 namespace duvo::bench {
 

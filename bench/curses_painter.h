@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/cells/terminal_cells.h"
 
 struct screen;
 

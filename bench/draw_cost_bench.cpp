@@ -9,7 +9,7 @@
 #include "core/day_table.h"
 #include "core/reader_config.h"
 #include "platform/pc_platform.h"
-#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/display_cells.h"
 #include "screens/activity_chart.h"
 #include "screens/record_screen.h"
 #include "screens/title_screen.h"

@@ -16,11 +16,11 @@
 
 #include "bench/child_process.h"
 #include "bench/image_decoders.h"
-#include "platform/png_writer.h"
-#include "platform/terminal/frame_scaling.h"
-#include "platform/terminal/kitty_graphics.h"
-#include "platform/terminal/kitty_png.h"
-#include "platform/terminal/sixel_graphics.h"
+#include "platform/host/png_writer.h"
+#include "platform/terminal/pixels/frame_scaling.h"
+#include "platform/terminal/pixels/kitty_graphics.h"
+#include "platform/terminal/pixels/kitty_png.h"
+#include "platform/terminal/pixels/sixel_graphics.h"
 
 namespace duvo::bench {
 namespace {

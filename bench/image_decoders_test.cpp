@@ -5,9 +5,9 @@
 
 #include "bench/chafa_anchor.h"
 #include "bench/image_decoders.h"
-#include "platform/terminal/kitty_graphics.h"
-#include "platform/terminal/kitty_png.h"
-#include "platform/terminal/sixel_graphics.h"
+#include "platform/terminal/pixels/kitty_graphics.h"
+#include "platform/terminal/pixels/kitty_png.h"
+#include "platform/terminal/pixels/sixel_graphics.h"
 
 namespace duvo::bench {
 namespace {

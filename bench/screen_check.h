@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/cells/terminal_cells.h"
 #include "tests/support/vterm_screen.h"
 
 namespace duvo::bench {

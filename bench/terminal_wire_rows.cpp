@@ -10,7 +10,8 @@
 #include "bench/our_wire.h"
 #include "bench/screen_check.h"
 #include "bench/wire_floor.h"
-#include "platform/terminal/frame_scaling.h"
+#include "platform/terminal/display_cells.h"
+#include "platform/terminal/pixels/frame_scaling.h"
 
 namespace duvo::bench {
 namespace {

@@ -26,8 +26,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/ecma48.h"
-#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/cells/ecma48.h"
+#include "platform/terminal/cells/terminal_cells.h"
 
 namespace duvo::bench {
 

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/output_charset.h"
-#include "platform/terminal/cell_renderer.h"
+#include "platform/host/output_charset.h"
+#include "platform/terminal/cells/cell_renderer.h"
 
 namespace duvo::fuzz {
 namespace {

@@ -53,7 +53,7 @@ ProgramHalt LoadExpectingHalt(ReaderConfig& config) {
 
 class DayTableLoad : public ::testing::Test {
 protected:
-    testing::TempBoard board_{""};
+    test::TempBoard board_{""};
 };
 
 TEST_F(DayTableLoad, KeepsTheFirst1125BytesLittleEndian) {

@@ -20,10 +20,10 @@
 
 #include "core/reader_config.h"
 #include "platform/cp437.h"
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 #include "platform/pc_platform.h"
-#include "platform/terminal/mosaic.h"
-#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/display_cells.h"
+#include "platform/terminal/mosaic/mosaic.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "screens/activity_chart.h"
 #include "screens/record_screen.h"

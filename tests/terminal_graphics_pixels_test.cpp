@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/pc_palette.h"
-#include "platform/terminal/frame_scaling.h"
-#include "platform/terminal/graphics_output.h"
-#include "platform/terminal/kitty_graphics.h"
-#include "platform/terminal/kitty_png.h"
-#include "platform/terminal/sixel_graphics.h"
+#include "platform/terminal/pixels/frame_scaling.h"
+#include "platform/terminal/pixels/graphics_output.h"
+#include "platform/terminal/pixels/kitty_graphics.h"
+#include "platform/terminal/pixels/kitty_png.h"
+#include "platform/terminal/pixels/sixel_graphics.h"
 #include "tests/support/png_reader.h"
 
 namespace duvo {
@@ -57,11 +57,11 @@ TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
     EXPECT_EQ(doubled.Pixel(5, 7), display.Pixel(5, 3));
 }
 
-std::optional<testing::IndexedPng> DecodePng(const std::vector<std::uint8_t>& bytes) {
+std::optional<test::IndexedPng> DecodePng(const std::vector<std::uint8_t>& bytes) {
     const auto path = std::filesystem::temp_directory_path() / ("duvo_kitty_" + std::to_string(getpid()) + ".png");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    auto png = testing::ReadIndexedPng(path);
+    auto png = test::ReadIndexedPng(path);
     std::filesystem::remove(path);
     return png;
 }

@@ -3,7 +3,7 @@
 // terminal whose modes cannot be read is never switched nor "restored",
 // neither by raw mode nor by the signal handlers.
 
-#include "platform/terminal/terminal_modes.h"
+#include "platform/terminal/session/terminal_modes.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <csignal>
 #include <vector>
 
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/session/terminal_signals.h"
 #include "tests/support/pty.h"
 
 namespace duvo {

@@ -9,11 +9,11 @@
 #include "core/reader_config.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless_front_end.h"
-#include "platform/pc_platform.h"
-#include "screens/record_screen.h"
 #include "platform/pc_display.h"
-#include "platform/terminal/cell_renderer.h"
-#include "platform/terminal/terminal_cells.h"
+#include "platform/pc_platform.h"
+#include "platform/terminal/cells/cell_renderer.h"
+#include "platform/terminal/display_cells.h"
+#include "screens/record_screen.h"
 #include "tests/support/vterm_screen.h"
 
 namespace duvo {

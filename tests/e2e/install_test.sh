@@ -13,9 +13,14 @@ source_dir=$(cd "$2" && pwd)
 prefix=$work/prefix
 manifest=$build_dir/install_manifest_Unspecified.txt
 
-for page in duvoread.1 duvoread-window.1; do
-    warnings=$(LANG=C groff -man -ww -z "$source_dir/man/$page" 2>&1)
-    [ -z "$warnings" ] || fail "man/$page: troff warnings: $warnings"
+# Each page formats without a warning, in UTF-8 and in ASCII as man formats
+# it in the C locale, and has a NAME line that man -k finds.
+for page in "$source_dir"/man/*.1; do
+    warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1; LANG=C groff -t -man -Tascii -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "man/$(basename "$page"): troff warnings: $warnings"
+    if command -v lexgrog > /dev/null; then
+        lexgrog "$page" > /dev/null || fail "man/$(basename "$page") has no NAME line that man -k can read"
+    fi
 done
 
 # The record layout in duvoread(1) is 18 lines in a row, as man shows it.
@@ -48,7 +53,15 @@ fi
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 [ "$installed" = "$(printf '%s\n' "${expected[@]}" | sort)" ] || fail "installed files: $installed"
+# The installed programs run from anywhere: the viewer in an empty folder
+# stops with its report for the missing configuration.
 "$prefix/bin/duvoread" --version | grep -q '^duvoread ' || fail "the installed duvoread does not run"
+"$prefix/bin/duvostat" --help | grep -q '^Usage: duvostat COMMAND' || fail "the installed duvostat does not run"
+mkdir "$work/empty"
+status=0
+(cd "$work/empty" && "$prefix/bin/duvoread" < /dev/null > "$work/viewer.out" 2>&1) || status=$?
+[ "$status" -eq 2 ] && grep -q '^Runtime error 002 at ' "$work/viewer.out" ||
+    fail "the installed viewer in an empty folder exited with $status: $(cat "$work/viewer.out")"
 
 # A prefix other than the install's removes nothing.
 if cmake -DMANIFEST="$manifest" -DPREFIX="$work/elsewhere" -P "$source_dir/cmake/Uninstall.cmake" \

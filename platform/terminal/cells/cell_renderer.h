@@ -1,0 +1,98 @@
+#pragma once
+
+// Turns terminal cells into the bytes that show them, sending only what
+// changed since the last call.
+//
+// Usage: call Render with each new picture and write the bytes it returns to
+// the terminal unchanged; call Invalidate when the terminal's screen can no
+// longer be trusted (it was resized, or something else was written), and the
+// next Render clears the screen and paints every cell.
+//
+// The picture goes to the terminal's top-left 80x25 cells. Colours are always
+// sent explicitly, black backgrounds included, so the terminal's own default
+// colours never show inside those cells. Between calls the renderer assumes
+// that the terminal shows exactly what it painted and that its cursor and
+// colours are where it left them: an unchanged picture with an unchanged
+// cursor gives no bytes at all.
+//
+// The bytes are CUP, CUU/CUD/CUF/CUB, CR, LF (only after CR, so the tty's
+// newline mapping cannot matter), BS, SGR, ED, ECH and REP (each only where
+// the profile says the terminal has it) and the glyphs in the output
+// charset, which never gives a control byte (output_charset.h). Each move is
+// the shortest of those ways, or the cells in between written again.
+// After a glyph in the last column the cursor's column is not trusted (the
+// terminal may be waiting to wrap), so only a CR or a CUP follows.
+
+#include <optional>
+#include <string>
+
+#include "platform/host/output_charset.h"
+#include "platform/terminal/cells/ecma48.h"
+#include "platform/terminal/cells/terminal_cells.h"
+
+namespace duvo {
+
+// What the terminal reads and can do, as far as painting cells goes.
+struct RenderProfile {
+    OutputCharset charset;
+    ColourMode colours = ColourMode::Ansi16;
+    // bce: erasing fills with the current background. A full repaint then
+    // clears in PC black, so black blanks need nothing, and runs of blanks
+    // are erased with ECH.
+    bool backColourErase = true;
+    // REP: the last character repeated.
+    bool repeat = false;
+};
+
+class CellRenderer {
+public:
+    CellRenderer() = default;
+    explicit CellRenderer(RenderProfile profile) : profile_(std::move(profile)) {}
+
+    // The bytes that turn the last picture into `cells`, ending with the
+    // cursor at (cursorColumn, cursorRow), 0-based.
+    //
+    // A terminal with fewer rows sees a window of them: the `rowCount` rows
+    // from `firstRow` on go to the terminal's top rows. The cursor row counts
+    // in the cells and must lie inside the window. A window other than last
+    // time's paints everything.
+    std::string Render(const TerminalGrid& cells, int cursorColumn, int cursorRow, int firstRow = 0,
+                       int rowCount = kTextRows);
+
+    void Invalidate();
+
+    const RenderProfile& Profile() const { return profile_; }
+
+private:
+    // A full repaint starts from a cleared screen.
+    void Clear(std::string& out);
+    // Whether the cell differs from what the terminal shows (always, with
+    // `everything`).
+    bool Changed(const TerminalGrid& cells, int column, int row, bool everything) const;
+    void PaintRow(std::string& out, const TerminalGrid& cells, int row, bool everything);
+    // Erases the run of blanks from `column` with ECH where that is shorter
+    // than writing them: the column after the run, or `column` if not.
+    int EraseBlanks(std::string& out, const TerminalGrid& cells, int column, int row);
+    // After the cell at `column` was written, repeats it with REP where that
+    // is shorter: the column after the last cell it covers.
+    int RepeatWritten(std::string& out, const TerminalGrid& cells, int column, int row, bool everything);
+    void MoveTo(std::string& out, const TerminalGrid& cells, int column, int row);
+    // The bytes that move the cursor along `row` from `from` to `to` by
+    // CUF, CUB, BS, or writing the cells between again.
+    std::string Along(const TerminalGrid& cells, int row, int from, int to) const;
+    void Write(std::string& out, const TerminalCell& cell);
+
+    RenderProfile profile_;
+    // As the terminal shows them: the window's rows from the top.
+    std::optional<TerminalGrid> painted_;
+    int windowFirstRow_ = 0;
+    int windowRowCount_ = kTextRows;
+    // The terminal's cursor and pen as the renderer left them; -1 when not
+    // known (a column of -1 with a known row: a wrap may be pending).
+    int column_ = -1;
+    int row_ = -1;
+    int foreground_ = -1;
+    int background_ = -1;
+};
+
+}  // namespace duvo

@@ -1,0 +1,127 @@
+#include "platform/terminal/mosaic/mosaic.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal/mosaic/cell_shapes.h"
+#include "platform/terminal/mosaic/console_characters.h"
+#include "platform/terminal/mosaic/mosaic_search.h"
+#include "platform/terminal/mosaic/mosaic_texts.h"
+#include "platform/terminal/mosaic/text_footprints.h"
+
+namespace duvo {
+namespace {
+
+// The picture without its texts, in blocks: the grid's first `rows` rows.
+// A cell of one colour is a blank in that colour, and a cell shaped exactly
+// like a block or quadrant character is that character where the symbols
+// have it. Only the distinct cells left (the odd stroke or fill pattern) go
+// through the search.
+void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols symbols, int rows) {
+    const bool exactShapes = symbols == MosaicSymbols::BlocksAndQuadrants || symbols == MosaicSymbols::Sextants;
+    // The cells searched so far, by their pixels as words: the rows of
+    // bytes would be compared with memcmp, which the sanitizers and the
+    // fuzzer's hooks intercept.
+    std::map<std::array<std::uint64_t, kGraphicsCell_px>, TerminalCell> found;
+    for (int row = 0; row < rows; ++row) {
+        // A cell row all of one byte (the black around and between the
+        // pictures) is blanks after two compares: its first pixel row with
+        // itself one pixel on, and each pixel row with the next.
+        constexpr std::ptrdiff_t kRowPixels = kGraphicsCell_px * kFrameWidth_px;
+        const auto top = picture.begin() + row * kRowPixels;
+        if (std::equal(top, top + kFrameWidth_px - 1, top + 1) &&
+            std::equal(top, top + kRowPixels - kFrameWidth_px, top + kFrameWidth_px)) {
+            const auto colour = static_cast<std::uint8_t>(*top & 0x0F);
+            for (int column = 0; column < kTextColumns; ++column)
+                CellAt(grid, column, row) = TerminalCell{U' ', colour, colour};
+            continue;
+        }
+        for (int column = 0; column < kTextColumns; ++column) {
+            if (const auto colour = SolidColour(picture, column, row)) {
+                CellAt(grid, column, row) = TerminalCell{U' ', *colour, *colour};
+                continue;
+            }
+            const CellPixels pixels = PixelsOfCell(picture, column, row);
+            if (const auto shaped = exactShapes ? ExactShape(pixels) : std::nullopt) {
+                CellAt(grid, column, row) = *shaped;
+                continue;
+            }
+            std::array<std::uint64_t, kGraphicsCell_px> key;
+            static_assert(sizeof key == sizeof pixels);
+            std::memcpy(key.data(), pixels.data(), sizeof key);
+            const auto [it, added] = found.try_emplace(key);
+            if (added) it->second = NearestCell(pixels, symbols);
+            CellAt(grid, column, row) = it->second;
+        }
+    }
+}
+
+// The frame resampled to `rows` cell rows of 8 pixel rows each, from the
+// top: each pixel row is the source row under its middle.
+GraphicsFrame Resampled(const GraphicsFrame& frame, int rows) {
+    GraphicsFrame resampled{};
+    const int height_px = rows * kGraphicsCell_px;
+    for (int y = 0; y < height_px; ++y) {
+        const int from = ((2 * y + 1) * kFrameHeight_px) / (2 * height_px);
+        std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(from * kFrameWidth_px), kFrameWidth_px,
+                    resampled.begin() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px));
+    }
+    return resampled;
+}
+
+// The row of a `rows`-row mosaic that shows cell row `row` of the frame.
+int ResampledRow(int row, int rows) { return rows == kTextRows ? row : ((2 * row + 1) * rows) / (2 * kTextRows); }
+
+// The colour most pixels of the cells under the text have, apart from the
+// text's own.
+std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
+    const int right_px = (text.column + static_cast<int>(text.text.size())) * kGraphicsCell_px - 1;
+    std::array<int, 16> counts = ColourCounts(display.frame, text.column * kGraphicsCell_px,
+                                              text.row * kGraphicsCell_px, right_px,
+                                              (text.row + 1) * kGraphicsCell_px - 1);
+    counts[text.colour] = 0;
+    std::uint8_t best = 0;
+    for (std::uint8_t colour = 1; colour < counts.size(); ++colour)
+        if (counts[colour] > counts[best]) best = colour;
+    return best;
+}
+
+}  // namespace
+
+void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                          TerminalGrid& grid, int rows) {
+    rows = std::clamp(rows, 1, kTextRows);
+    GraphicsFrame scratch;
+    const GraphicsFrame& picture = FrameWithoutTexts(display, scratch);
+    DrawBlocks(rows == kTextRows ? picture : Resampled(picture, rows), grid, symbols, rows);
+
+    CellSet consoleCells;
+    for (int row = 0; shownFirst && row < kTextRows; ++row) {
+        // Most cell rows are as first shown (the console writes a line or
+        // two): one compare of the row's pixels skips those.
+        constexpr std::ptrdiff_t kRowPixels = kGraphicsCell_px * kFrameWidth_px;
+        const auto first = shownFirst->begin() + row * kRowPixels;
+        if (std::equal(first, first + kRowPixels, display.frame.begin() + row * kRowPixels)) continue;
+        for (int column = 0; column < kTextColumns; ++column) {
+            if (!CellChanged(*shownFirst, display.frame, column, row)) continue;
+            if (const auto cell = ConsoleCharacterAt(display, column, row)) {
+                CellAt(grid, column, ResampledRow(row, rows)) = *cell;
+                consoleCells[static_cast<std::size_t>(row * kTextColumns + column)] = true;
+            }
+        }
+    }
+
+    for (const PlacedText& text : PlaceTexts(display.drawnTexts, consoleCells)) {
+        const std::uint8_t background = BackgroundUnder(display, text);
+        for (std::size_t i = 0; i < text.text.size(); ++i) {
+            CellAt(grid, text.column + static_cast<int>(i), ResampledRow(text.row, rows)) =
+                TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(text.text[i])], text.colour, background};
+        }
+    }
+}
+
+}  // namespace duvo

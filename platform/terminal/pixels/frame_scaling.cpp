@@ -1,0 +1,30 @@
+#include "platform/terminal/pixels/frame_scaling.h"
+
+#include <algorithm>
+
+namespace duvo {
+
+IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px) {
+    IndexedImage image{width_px, height_px, {}};
+    image.pixels.resize(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
+    std::vector<int> sourceColumns(static_cast<std::size_t>(width_px));
+    for (int x = 0; x < width_px; ++x)
+        sourceColumns[static_cast<std::size_t>(x)] = static_cast<int>(std::int64_t{x} * kFrameWidth_px / width_px);
+    const auto width = static_cast<std::size_t>(width_px);
+    int rowMade = -1;  // the source row of the row above
+    for (int y = 0; y < height_px; ++y) {
+        const int sourceRow = static_cast<int>(std::int64_t{y} * kFrameHeight_px / height_px);
+        std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(y) * width;
+        if (sourceRow == rowMade) {
+            // Scaled up: the row above again.
+            std::copy_n(out - width, width, out);
+            continue;
+        }
+        const std::uint8_t* source = &display.frame[static_cast<std::size_t>(sourceRow) * kFrameWidth_px];
+        for (int sourceColumn : sourceColumns) *out++ = source[sourceColumn] & 0x0F;
+        rowMade = sourceRow;
+    }
+    return image;
+}
+
+}  // namespace duvo
