@@ -125,7 +125,7 @@ void SiteFolder::Open() {
             const int made = errno;
             if (made == EACCES || made == EPERM || made == EROFS) {
                 throw Failure{Shown(ParentOf(folder_)) + ": " + std::strerror(made) + " (the folder " +
-                              Shown(fs::path(folder_).filename().string()) + " cannot be made in it)"};
+                              QuoteForMessage(fs::path(folder_).filename().string()) + " cannot be made in it)"};
             }
             throw Failure{Shown(folder_) + ": " + std::strerror(made)};
         }
