@@ -32,7 +32,7 @@ constexpr std::size_t kKeptEncodings = 64;
 
 // The frame as (length - 1, colour) pairs, each run at most 256 long: the
 // same frame gives the same bytes, and a different one different bytes.
-std::string RunsOf(const decltype(PcDisplay::frame)& frame) {
+std::string RunsOf(const GraphicsFrame& frame) {
     std::string runs;
     for (std::size_t at = 0; at < frame.size();) {
         std::size_t length = 1;

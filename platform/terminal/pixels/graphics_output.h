@@ -59,12 +59,10 @@ public:
     void Invalidate() { shown_.reset(); }
 
 private:
-    using Frame = decltype(PcDisplay::frame);
-
     struct Shown {
         std::optional<CellSize> cell;
         int rows = kTextRows;
-        Frame frame;
+        GraphicsFrame frame;
     };
 
     // One frame's image (PNG or sixel) at one size in pixels. The frame is
