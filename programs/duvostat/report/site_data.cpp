@@ -195,11 +195,10 @@ std::string EmbedHtml(const SiteSource& source) {
            "<title>" + name + ": the last 10 days</title>\n<link rel=\"icon\" href=\"favicon.svg\" type=\"image/svg+xml\">\n<style>\n"
            "html { background: #000000; color: #AAAAAA; font-family: sans-serif; }\n"
            "body { margin: 0; padding: 8px; }\n"
-           "img { display: block; width: 100%; max-width: 640px; height: auto; aspect-ratio: 4 / 3; object-fit: fill; "
-           "image-rendering: pixelated; }\n"
-           "h1 { font-size: 1em; margin: 0 0 4px; }\na { color: #55FFFF; }\n</style>\n</head>\n<body>\n<main>\n<h1><a href=\"index.html\" target=\"_top\">" + name + "</a>: the last " + std::to_string(shown.size()) + " days</h1>\n<figure>\n<img src=\"" +
-           std::string(kSiteChart) + "\" width=\"640\" height=\"200\" alt=\"Activity a day, " + range +
-           ", oldest first, as the viewer draws it\">\n<figcaption>Percent activity a day, " + range + ", the oldest on the left.</figcaption>\n</figure>\n"
+           "svg.screen { display: block; width: 100%; max-width: 640px; height: auto; image-rendering: pixelated; }\n"
+           "h1 { font-size: 1em; margin: 0 0 4px; }\na { color: #55FFFF; }\n</style>\n</head>\n<body>\n<main>\n<h1><a href=\"index.html\" target=\"_top\">" + name + "</a>: the last " + std::to_string(shown.size()) + " days</h1>\n<figure>\n" +
+           ScreenPicture("picture", "Activity a day, " + range + ", oldest first, as the viewer draws it") +
+           "<figcaption>Percent activity a day, " + range + ", the oldest on the left.</figcaption>\n</figure>\n"
            "</main>\n</body>\n</html>\n";
 }
 
@@ -252,9 +251,9 @@ h2 { color: var(--heading); font-size: 1.25em; margin: 1.6em 0 0.4em; border-bot
 h1 a, h2 a, h1 a:visited, h2 a:visited { color: inherit; }
 figure { margin: 8px 0; }
 figcaption { margin-top: 4px; }
-/* The viewer's 640x200 picture on a 4:3 screen, every pixel kept sharp. */
-img.screen { display: block; width: 100%; max-width: 800px; height: auto; aspect-ratio: 4 / 3; object-fit: fill;
-             image-rendering: pixelated; image-rendering: crisp-edges; }
+/* The viewer's 640x200 picture on a 4:3 screen, as a PC shows it, every
+   pixel kept sharp. */
+svg.screen { display: block; width: 100%; max-width: 800px; height: auto; image-rendering: pixelated; }
 .charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 460px), 1fr)); gap: 12px; }
 svg.chart { display: block; width: 100%; height: auto; }
 .table { max-width: 100%; overflow-x: auto; margin: 12px 0; }
@@ -287,7 +286,7 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
   header.site a, header.site a:visited { color: #000000; }
   nav { display: none; }
   a { text-decoration: none; }
-  img.screen { max-width: 9cm; }
+  svg.screen { max-width: 9cm; }
   svg.chart .ground { fill: #FFFFFF; }
   svg.chart .band { fill: #DDDDDD; }
   svg.chart .gaps { fill: #EEEEEE; }

@@ -23,4 +23,9 @@ std::string YearFile(int year);              // "year-2000.html"
 // "<time class="date" datetime="2000-01-05">2000-01-05</time>"
 std::string DateTime(const CalendarDate& date);
 
+// The viewer's 640x200 picture shown on a 4:3 screen, as the PC shows it:
+// its pixels twice as tall as they are wide and a little more. `label` is
+// plain text, already escaped.
+std::string ScreenPicture(const std::string& id, const std::string& label);
+
 }  // namespace duvo::stat

@@ -484,9 +484,10 @@ private:
             order = "from " + BoardText(shown.front().dateText) + " on the left to " +
                     BoardText(shown.back().dateText) + " on the right, the oldest first";
         }
-        html += "<figure>\n<img class=\"screen\" src=\"" + std::string(kSiteChart) +
-                "\" width=\"640\" height=\"200\" alt=\"The viewer's activity chart of the last " +
-                DaysText(static_cast<long>(shown.size())) + " collected, " + order + "\">\n<figcaption>Percent activity a day, "
+        html += "<figure>\n" +
+                ScreenPicture("picture", "The viewer's activity chart of the last " +
+                                             DaysText(static_cast<long>(shown.size())) + " collected, " + order) +
+                "<figcaption>Percent activity a day, "
                 "drawn by the viewer's own code as it draws a board that lists its days oldest first: " + order +
                 (shown.size() < kPictureDays ? "; with fewer than 10 days the bars start again from the first, as in "
                                                "the viewer" : "") +
@@ -744,6 +745,12 @@ std::string YearFile(int year) { return "year-" + std::to_string(year) + ".html"
 std::string DateTime(const CalendarDate& date) {
     const std::string iso = IsoDateText(date);
     return "<time class=\"date\" datetime=\"" + iso + "\">" + iso + "</time>";
+}
+
+std::string ScreenPicture(const std::string& id, const std::string& label) {
+    return "<svg class=\"screen\" viewBox=\"0 0 640 480\" role=\"img\" aria-labelledby=\"" + id + "-label\">\n<title id=\"" +
+           id + "-label\">" + label + "</title>\n<image href=\"" + std::string(kSiteChart) +
+           "\" width=\"640\" height=\"480\" preserveAspectRatio=\"none\"/>\n</svg>\n";
 }
 
 std::vector<HistoryDay> PictureDays(std::span<const HistoryDay> days) {
