@@ -62,7 +62,7 @@ uninstall:
 
 # The .deb files, built by dpkg-buildpackage from a copy of the source in
 # build/deb/, where they are left.
-deb: test-deps
+deb: deps
 	scripts/make-deb
 
 # The packages' checks alone: lintian, hardening, a clean Debian 12 chroot
