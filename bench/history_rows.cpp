@@ -196,6 +196,23 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
     // The report of 10 and of 100 years, beside sqlite3 reading the same
     // rows (its own query of every day, to /dev/null) and writing them
     // (.import of their CSV), with the site's bytes.
+    // The report writes a page a month and a year and the data of every
+    // day, far more than the anchors' rows, so its goal is its own: under a
+    // second for 10 years, and no faster growth than the days'.
+    std::optional<double> tenYears_ms;
+    const auto FinishReportRow = [](TableRow& row, int span_days, std::optional<double>& tenYears) {
+        const double ours_ms = std::strtod(row.ours.c_str(), nullptr);
+        if (span_days == kYears_days) {
+            tenYears = ours_ms;
+            row.goal = "< 1 s";
+            row.verdict = VerdictOf(ours_ms < kAllowed_ms);
+        } else if (tenYears) {
+            const double growth = ours_ms / *tenYears;
+            row.goal = "<= 12x the 10 years' (the days grow 10x)";
+            row.ratio += ", " + FormatRatio(growth) + " the 10 years'";
+            row.verdict = VerdictOf(growth <= 12);
+        }
+    };
     fs::create_directories(work / "century");
     WriteFile(work / "century" / "DuvoRead.Cfg", test::ConfigText("Bench BBS", "Sysop", "BOARD", "25"));
     for (const int span_days : {kYears_days, kCentury_days}) {
@@ -224,7 +241,7 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
                                                       "' 'SELECT * FROM day' > /dev/null"},
                                                  work);
                              }));
-        rows.back().goal = span_days > kYears_days ? "grows as the days (10x the 10 years')" : rows.back().goal;
+        FinishReportRow(rows.back(), span_days, tenYears_ms);
         rows.push_back(Pairs("history: report of " + years + " years", "sqlite3 .import of the " +
                                  std::to_string(span_days) + " rows",
                              spanPairs, [&](int run) { return report(1000 + run); }, [&](int run) {
@@ -233,7 +250,7 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
                                                   ".import --csv " + csv.string() + " imported"},
                                                  work);
                              }));
-        rows.back().goal = span_days > kYears_days ? "grows as the days (10x the 10 years')" : rows.back().goal;
+        FinishReportRow(rows.back(), span_days, tenYears_ms);
         const FolderBytes site = BytesOf(work / ("site-" + years + "-1"));
         const double sqliteBytes = static_cast<double>(fs::file_size(db));
         rows.push_back(TableRow{"history: the site of " + years + " years, " + std::to_string(site.files) + " files",
