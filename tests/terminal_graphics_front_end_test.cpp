@@ -165,7 +165,7 @@ TEST(TerminalGraphics, NoProbeInsideMultiplexersAndNoPictureWithoutAnAnswer) {
         EXPECT_EQ(Contains(shown, kQueryStart), c.asks);
         EXPECT_FALSE(Contains(shown, kKittyImage));
         EXPECT_FALSE(Contains(shown, "\x1bP"));
-        EXPECT_FALSE(Contains(shown, "\x1b[?25l")) << "the mosaic keeps the cursor";
+        EXPECT_TRUE(Contains(shown, "\x1b[?25l")) << "no cursor on a graphics screen, as on the PC";
         EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
         frontEnd.Close();
     }
