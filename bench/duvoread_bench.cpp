@@ -2,10 +2,12 @@
 // and floors, and prints one table (Markdown) on standard output. Details,
 // and anything that went wrong, go to standard error.
 //
-//   duvoread-bench [--quick]
+//   duvoread-bench [--quick | --bytes]
 //
 // --quick runs fewer start-up pairs and shorter benchmarks: for trying the
-// bench, not for the numbers.
+// bench, not for the numbers. --bytes gives only the rows of bytes on the
+// wire, which no timing moves: a change that must leave the terminal's
+// output alone compares them before and after.
 
 #include <cstdio>
 #include <cstring>
@@ -41,8 +43,9 @@ void Append(std::vector<TableRow>& rows, const std::vector<TableRow>& more) {
 
 int main(int argc, char** argv) {
     const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
-    if (argc > 2 || (argc == 2 && !quick)) {
-        std::fprintf(stderr, "usage: duvoread-bench [--quick]\n");
+    const bool bytesOnly = argc == 2 && std::strcmp(argv[1], "--bytes") == 0;
+    if (argc > 2 || (argc == 2 && !quick && !bytesOnly)) {
+        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes]\n");
         return 2;
     }
     std::vector<TableRow> rows;
@@ -52,6 +55,10 @@ int main(int argc, char** argv) {
         Append(rows, TerminalWireRows(session));
         std::fprintf(stderr, "bench: graphics bytes\n");
         Append(rows, GraphicsRows(session));
+        if (bytesOnly) {
+            std::fputs(FormatTable(rows).c_str(), stdout);
+            return 0;
+        }
         std::fprintf(stderr, "bench: slow and distant links\n");
         Append(rows, LinkRows(kBuildDir, kBoardDir, quick ? 1 : 3));
         std::fprintf(stderr, "bench: draw cost\n");

@@ -16,7 +16,7 @@
 
 #include "bench/child_process.h"
 #include "bench/image_decoders.h"
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "platform/terminal/pixels/frame_scaling.h"
 #include "platform/terminal/pixels/kitty_graphics.h"
 #include "platform/terminal/pixels/kitty_png.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench/child_process.h"
-#include "programs/duvostat/history_database.h"
-#include "programs/duvostat/history_store.h"
-#include "programs/duvostat/sheet_format.h"
+#include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_store.h"
+#include "programs/duvostat/sheet/sheet_format.h"
 #include "tests/support/history_fixture.h"
 
 namespace duvo::bench {
@@ -32,7 +32,7 @@ constexpr const char* kSqlite = "/usr/bin/sqlite3";
 std::vector<DayRecord> TenYears() {
     std::vector<DayRecord> days;
     for (int first = 0; first < kYears_days; first += kDayTableDays) {
-        const DayTable table = testing::DatedTable(first, kDayTableDays);
+        const DayTable table = test::DatedTable(first, kDayTableDays);
         days.insert(days.end(), table.records.begin(), table.records.end());
     }
     return days;
@@ -101,11 +101,11 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
     const fs::path work = folderTemplate;
     const fs::path board = work / "board";
     fs::create_directories(board / "BOARD");
-    WriteFile(board / "DuvoRead.Cfg", testing::ConfigText("Bench BBS", "Sysop", "BOARD", "25"));
+    WriteFile(board / "DuvoRead.Cfg", test::ConfigText("Bench BBS", "Sysop", "BOARD", "25"));
 
     // Today's file: the last 24 days of the ten years, the last of them
     // updated since, and today.
-    DayTable today = testing::DatedTable(kYears_days - 24, kDayTableDays);
+    DayTable today = test::DatedTable(kYears_days - 24, kDayTableDays);
     today.records[23].totalCalls = static_cast<std::int16_t>(today.records[23].totalCalls + 1);
     WriteFile(board / "BOARD" / "DUVO.DAT", {reinterpret_cast<const char*>(&today), sizeof today});
 

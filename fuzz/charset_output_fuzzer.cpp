@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 #include "platform/terminal/cells/cell_renderer.h"
 
 namespace duvo::fuzz {

@@ -44,12 +44,12 @@
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_script.h"
 #include "programs/duvostat/commands.h"
-#include "programs/duvostat/day_findings.h"
-#include "programs/duvostat/history_database.h"
-#include "programs/duvostat/history_report.h"
-#include "programs/duvostat/history_store.h"
-#include "programs/duvostat/history_text.h"
-#include "programs/duvostat/sheet_format.h"
+#include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_store.h"
+#include "programs/duvostat/history/history_text.h"
+#include "programs/duvostat/report/history_report.h"
+#include "programs/duvostat/sheet/day_findings.h"
+#include "programs/duvostat/sheet/sheet_format.h"
 
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void __libc_free(void* block);

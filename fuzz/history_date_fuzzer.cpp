@@ -1,8 +1,7 @@
 // Any bytes as a board's date text and as an ISO date.
 //
-// A board date parses exactly when `check` calls it a calendar date, into a
-// day of 1980 to 2079 that counts to a day number and back unchanged and
-// whose ISO text parses to the same day; an ISO date that parses is written
+// A board date that parses is a day of 1980 to 2079 that counts to a day
+// number and back unchanged and whose ISO text parses to the same day; an ISO date that parses is written
 // back as the same bytes.
 
 #include <cstddef>
@@ -10,8 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_script.h"
-#include "programs/duvostat/day_findings.h"
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace duvo::stat;
@@ -19,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const auto date = ParseBoardDate(text);
-    Require(date.has_value() == IsCalendarDate(text), "the history and check disagree on a date");
     if (date) {
         Require(date->year >= 1980 && date->year <= 2079, "a two-digit year outside 1980 to 2079");
         Require(DateOfDayNumber(DayNumber(*date)) == *date, "a day number that does not count back");

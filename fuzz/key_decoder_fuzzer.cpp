@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_script.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 namespace duvo::fuzz {
 namespace {

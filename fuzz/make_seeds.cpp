@@ -86,7 +86,7 @@ DayTable ExtremeTable() {
 std::string Bytes(const DayTable& table) { return std::string(reinterpret_cast<const char*>(&table), sizeof table); }
 
 std::vector<std::string> DayTableSeeds() {
-    const std::string numbered = Bytes(testing::NumberedDayTable());
+    const std::string numbered = Bytes(test::NumberedDayTable());
     std::string everyByte;
     for (int i = 0; i < 600; ++i) everyByte += static_cast<char>(i % 256);
     return {

@@ -44,9 +44,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_script.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 #include "platform/pc_display.h"
-#include "platform/terminal/pixels/graphics_probe.h"
+#include "platform/terminal/pixels/answer_filter.h"
 #include "platform/terminal/session/terminal_environment.h"
 #include "platform/terminal/terminal_front_end.h"
 
@@ -118,7 +118,7 @@ constexpr std::array<winsize, 4> kSizes = {{
 // run (the answers to the pacing queries too) and hands on the rest.
 std::vector<KeyEvent> ReferenceKeys(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> handedOn;
-    GraphicsProbe probe;
+    AnswerFilter probe;
     for (const std::uint8_t byte : bytes) probe.Feed(byte, handedOn);
     probe.Finish(handedOn);
     KeyDecoder decoder(KeyDecoder::Mode::Terminal);

@@ -1,5 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace duvo {
 
 const std::array<char32_t, 256> kCp437ToUnicode = {
@@ -40,6 +43,23 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
+    // The glyphs sorted once, for a binary search: output in an 8-bit
+    // charset looks up every glyph it writes. Byte 0 is left out, its blank
+    // is the space's.
+    using Pair = std::pair<char32_t, std::uint8_t>;
+    static const std::array<Pair, 255> sorted = [] {
+        std::array<Pair, 255> pairs{};
+        for (std::size_t byte = 1; byte < 256; ++byte)
+            pairs[byte - 1] = {kCp437ToUnicode[byte], static_cast<std::uint8_t>(byte)};
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    }();
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), Pair{codePoint, 0});
+    if (found == sorted.end() || found->first != codePoint) return std::nullopt;
+    return found->second;
+}
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
@@ -56,6 +76,36 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position) {
+    const auto lead = static_cast<std::uint8_t>(text[position]);
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2; smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3; smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4; smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (position + length > text.size()) return std::nullopt;
+    // The lead byte's value bits: 7, 5, 4 or 3 of them.
+    char32_t codePoint = lead & (length == 1 ? 0x7F : 0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<std::uint8_t>(text[position + i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    position += length;
+    return codePoint;
 }
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) { AppendUtf8(out, kCp437ToUnicode[byte]); }

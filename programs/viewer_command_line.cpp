@@ -102,27 +102,13 @@ CommandLineOutcome Finished(std::string standardOutput) {
     return outcome;
 }
 
-std::string Escaped(std::string_view text, char quote) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string quoted;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E || c == '\\' || c == quote) {
-            quoted += "\\x";
-            quoted += kHex[byte >> 4];
-            quoted += kHex[byte & 0xF];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted;
-}
-
 }  // namespace
 
-std::string EscapeForTerminal(std::string_view text) { return Escaped(text, '\\'); }
+std::string EscapeForTerminal(std::string_view text) { return TerminalSafeText(text, NonAscii::Escaped, "\\"); }
 
-std::string QuoteArgument(std::string_view text) { return "'" + Escaped(text, '\'') + "'"; }
+std::string QuoteArgument(std::string_view text) {
+    return "'" + TerminalSafeText(text, NonAscii::Escaped, "\\'") + "'";
+}
 
 CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::string_view> arguments) {
     const ProgramText& text = TextOf(kind);

@@ -16,11 +16,12 @@
 #include <string>
 #include <string_view>
 
+#include "programs/program_messages.h"
+
 namespace duvo {
 
 // sysexits.h's codes, chosen to be none of the viewer's own exit codes (the
-// DOS error numbers, 1 and 255).
-inline constexpr int kUsageExitCode = 64;     // EX_USAGE: an unknown option, a missing value
+// DOS error numbers, 1 and 255): kUsageExitCode (program_messages.h), and
 inline constexpr int kNoFolderExitCode = 66;  // EX_NOINPUT: the board folder cannot be entered
 
 enum class ViewerKind {

@@ -15,7 +15,7 @@
 namespace duvo {
 namespace {
 
-using testing::FrameExpectation;
+using test::FrameExpectation;
 
 TEST(ChartValues, ValueTextHasOneDecimalAndIsNeverCut) {
     struct Case {

@@ -142,7 +142,7 @@ TEST(ConfigParse, ReadsNothingAfterTheNumber) {
 class ConfigLoad : public ::testing::Test {
 protected:
     ConfigLoad() { std::filesystem::remove(kConfigFileName); }
-    testing::TempBoard board_{""};
+    test::TempBoard board_{""};
 };
 
 TEST_F(ConfigLoad, FindsTheFileWhateverItsCaseAndReadsPastTheFirstChunk) {

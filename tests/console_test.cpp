@@ -4,7 +4,7 @@
 
 #include "platform/headless/headless_front_end.h"
 #include "platform/program_halt.h"
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 #include "platform/text_console.h"
 
 namespace duvo {

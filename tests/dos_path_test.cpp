@@ -7,7 +7,7 @@ namespace duvo {
 namespace {
 
 TEST(DosPath, MatchesEachComponentIgnoringCaseAndKeepsWhatIsMissing) {
-    testing::TempBoard board("");
+    test::TempBoard board("");
     board.WriteFile("Data/Sub/File.Txt", "x");
     // Two names that differ only in case: the first in byte order wins.
     board.WriteFile("dup", "x");

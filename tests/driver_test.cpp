@@ -5,16 +5,16 @@
 
 #include "core/driver.h"
 #include "platform/headless/headless_front_end.h"
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 #include "screens/viewer_screens.h"
 #include "tests/support/temp_board.h"
 
 namespace duvo {
 namespace {
 
-using testing::ConfigText;
-using testing::NumberedDayTable;
-using testing::TempBoard;
+using test::ConfigText;
+using test::NumberedDayTable;
+using test::TempBoard;
 
 // What the stand-in screens saw, in order: "title", "day N", "chart N/C".
 std::vector<std::string> seen;

@@ -116,9 +116,9 @@ DayTable RandomTable() {
 class Duvostat : public ::testing::Test {
 protected:
     // A board of three days in BOARD, found as board/duvo.dat.
-    testing::TempBoard board_{testing::ConfigText("Night Owl", "J. Doe", "BOARD", "3")};
+    test::TempBoard board_{test::ConfigText("Night Owl", "J. Doe", "BOARD", "3")};
 
-    void SetUp() override { board_.WriteDayTable("board/duvo.dat", testing::NumberedDayTable()); }
+    void SetUp() override { board_.WriteDayTable("board/duvo.dat", test::NumberedDayTable()); }
 };
 
 TEST(DayFields, ReadAndWriteEachFieldAtItsOffsetWithItsSign) {
@@ -172,9 +172,9 @@ void MakeSocket(const fs::path& path) {
 TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
     board_.WriteFile("short.dat", std::string(kDayTable_bytes - 1, '\0'));
     board_.WriteFile("empty.dat", "");
-    board_.WriteFile("long.dat", TableBytes(testing::NumberedDayTable()) + "trailing bytes");
+    board_.WriteFile("long.dat", TableBytes(test::NumberedDayTable()) + "trailing bytes");
     // Three whole days and 20 bytes of the fourth.
-    const std::string part = TableBytes(testing::NumberedDayTable()).substr(0, 3 * kDayRecord_bytes + 20);
+    const std::string part = TableBytes(test::NumberedDayTable()).substr(0, 3 * kDayRecord_bytes + 20);
     board_.WriteFile("part.dat", part);
     MakeSocket("socket.dat");
 
@@ -227,7 +227,7 @@ TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
         // Standard output is a file here: /dev/stdout names it, and stays.
         {"export -o /dev/stdout", {"export", "-o", "/dev/stdout"}, 0, {"date,users300,"}, {}, {}},
         {"show from standard input", {"show", "-"}, 0, {"standard input: days 1 to 25", "DAY 25"}, {}, {},
-         TableBytes(testing::NumberedDayTable())},
+         TableBytes(test::NumberedDayTable())},
         {"check from standard input", {"check", "-"}, 1, {"standard input: the viewer cannot load it: error 100"}, {},
          {}, part},
         {"a name that is not UTF-8 is shown escaped", {"show", "\xED\xBF\xBF.dat"}, 2, {},
@@ -257,7 +257,7 @@ TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
 }
 
 TEST_F(Duvostat, ConfigurationErrorsStopShowAndCheckWithTheViewersNumber) {
-    board_.WriteFile("DuvoRead.Cfg", testing::ConfigText("Night Owl", "J. Doe", "BOARD", "12a"));
+    board_.WriteFile("DuvoRead.Cfg", test::ConfigText("Night Owl", "J. Doe", "BOARD", "12a"));
     const RunResult show = RunDuvostat({"show"});
     EXPECT_EQ(show.exitCode, 2);
     EXPECT_TRUE(Contains(show.err, "DuvoRead.Cfg: error 106, invalid number on line 4")) << show.err;
@@ -384,7 +384,7 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 TEST_F(Duvostat, ImportReplacesTheFileItsNameFindsWholeOrNotAtAll) {
-    const std::string good = TableBytes(testing::NumberedDayTable());
+    const std::string good = TableBytes(test::NumberedDayTable());
     const std::string csv = "date,users300\n03/01/94,7\n";
     DayTable imported{};
     imported.Day(1).dateLength = 8;
@@ -465,7 +465,7 @@ TEST_F(Duvostat, ExportTakesItsFormatFromTheOutputNameAndEndsWithALineEnd) {
 }
 
 TEST_F(Duvostat, SalvagedExportImportsBackIntoTheWholeDays) {
-    const std::string good = TableBytes(testing::NumberedDayTable());
+    const std::string good = TableBytes(test::NumberedDayTable());
     board_.WriteFile("part.dat", good.substr(0, 3 * kDayRecord_bytes + 20));
     const RunResult exported = RunDuvostat({"export", "--salvage", "--format", "json", "part.dat"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
@@ -642,23 +642,6 @@ TEST_F(Duvostat, CheckReportsEachKindOfImpossibleValue) {
     const RunResult clean = RunDuvostat({"check", "--days", "1", "findings.dat"});
     EXPECT_EQ(clean.exitCode, 0);
     EXPECT_TRUE(Contains(clean.out, "No findings in days 1 to 1.")) << clean.out;
-}
-
-TEST(DuvostatCalendar, DatesParseOnlyAsRealDaysOfMmDdYy) {
-    testing::TempBoard board{""};
-    const std::vector<std::pair<std::string, bool>> dates = {
-        {"12/31/99", true}, {"01/01/00", true},  {"02/29/00", true},  {"02/28/93", true}, {"04/30/94", true},
-        {"02/29/93", false}, {"04/31/94", false}, {"00/10/94", false}, {"13/01/94", false}, {"01/00/94", false},
-        {"1/2/1993", false}, {"01-02-93", false}, {"01/02/9", false},  {"O1/02/93", false},
-    };
-    std::string tsv = "date\tusers300\ttotalCalls\n";
-    for (const auto& [date, valid] : dates) tsv += date + "\t0\t0\n";
-    ASSERT_EQ(RunDuvostat({"import", "--format", "tsv", "-o", "dates.dat"}, tsv).exitCode, 0);
-    const RunResult result = RunDuvostat({"check", "dates.dat"});
-    for (std::size_t i = 0; i < dates.size(); ++i) {
-        const std::string finding = "day " + std::to_string(i + 1) + ", date:";
-        EXPECT_EQ(Contains(result.out, finding), !dates[i].second) << dates[i].first;
-    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "core/reader_config.h"
 #include "platform/cp437.h"
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 #include "platform/pc_platform.h"
 #include "platform/terminal/display_cells.h"
 #include "platform/terminal/mosaic/mosaic.h"

@@ -13,13 +13,13 @@
 #include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
 #include "platform/program_halt.h"
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 #include "tests/support/frame_expectation.h"
 
 namespace duvo {
 namespace {
 
-using testing::FrameExpectation;
+using test::FrameExpectation;
 
 class GraphicsDrawing : public ::testing::Test {
 protected:

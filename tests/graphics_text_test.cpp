@@ -15,7 +15,7 @@
 namespace duvo {
 namespace {
 
-using testing::FrameExpectation;
+using test::FrameExpectation;
 
 class GraphicsText : public ::testing::Test {
 protected:

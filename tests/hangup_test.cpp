@@ -22,9 +22,9 @@
 namespace duvo {
 namespace {
 
-using testing::ConfigText;
-using testing::NumberedDayTable;
-using testing::TempBoard;
+using test::ConfigText;
+using test::NumberedDayTable;
+using test::TempBoard;
 
 using test::AwaitEnd;
 using test::CpuTime_ms;

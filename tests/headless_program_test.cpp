@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/pc_palette.h"
-#include "platform/png_writer.h"
+#include "platform/host/png_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_board.h"
 
@@ -22,11 +22,11 @@ namespace duvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ConfigText;
-using testing::IndexedPng;
-using testing::NumberedDayTable;
-using testing::ReadIndexedPng;
-using testing::TempBoard;
+using test::ConfigText;
+using test::IndexedPng;
+using test::NumberedDayTable;
+using test::ReadIndexedPng;
+using test::TempBoard;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc_palette.h"
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
 #include "tests/support/history_fixture.h"
 #include "tests/support/png_reader.h"
 
@@ -24,10 +24,10 @@ namespace duvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DatedTable;
-using testing::HistoryBoardFolder;
-using testing::ProgramRun;
-using testing::ReadWholeFile;
+using test::DatedTable;
+using test::HistoryBoardFolder;
+using test::ProgramRun;
+using test::ReadWholeFile;
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -83,8 +83,8 @@ TEST_F(Report, TheChartIsTheViewersOwnFrameOfTheLastTenDays) {
     const std::string command = "cd " + Quoted(viewer.Board().Folder().string()) + " && printf '\\ng\\nx' | " +
                                 Quoted(std::string(DUVO_BUILD_DIR) + "/duvoread-headless") + " frames > /dev/null";
     ASSERT_EQ(Shell(command), 0);
-    const auto shown = testing::ReadIndexedPng(viewer.Board().Folder() / "frames/003.png");
-    const auto published = testing::ReadIndexedPng(site_ / "activity-10.png");
+    const auto shown = test::ReadIndexedPng(viewer.Board().Folder() / "frames/003.png");
+    const auto published = test::ReadIndexedPng(site_ / "activity-10.png");
     ASSERT_TRUE(shown && published);
     EXPECT_EQ(published->width_px, 640);
     EXPECT_EQ(published->height_px, 200);
@@ -165,7 +165,7 @@ TEST_F(Report, ABrowserShowsTheViewersPixelsAndTheHistorysNumbers) {
     RunChromium(page, board_.Board().Folder(), "--screenshot=" + Quoted(shotFile.string()));
     const auto shot = ReadRgbPng(shotFile);
     ASSERT_TRUE(shot) << "no screenshot";
-    const auto chart = testing::ReadIndexedPng(site_ / "activity-10.png");
+    const auto chart = test::ReadIndexedPng(site_ / "activity-10.png");
     ASSERT_TRUE(chart);
 
     // The chart's red frame starts right under its light blue band; its top

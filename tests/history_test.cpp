@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "programs/duvostat/history_database.h"
-#include "programs/duvostat/history_date.h"
-#include "programs/duvostat/history_store.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_store.h"
 #include "tests/support/history_fixture.h"
 
 namespace duvo {
@@ -25,12 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using stat::CalendarDate;
-using testing::DatedTable;
-using testing::DateText;
-using testing::HistoryBoardFolder;
-using testing::ProgramRun;
-using testing::QueryColumn;
-using testing::ReadWholeFile;
+using test::DatedTable;
+using test::DateText;
+using test::HistoryBoardFolder;
+using test::ProgramRun;
+using test::QueryColumn;
+using test::ReadWholeFile;
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -59,6 +59,9 @@ TEST(HistoryDate, BoardDatesPivotAtEightyAndMustBeRealDays) {
              Case{" 3/01/94", std::nullopt},
              Case{"", std::nullopt},
              Case{"03/01/1994", std::nullopt},
+             Case{"01/02/9", std::nullopt},
+             Case{"O1/02/93", std::nullopt},
+             Case{"12/31/99", CalendarDate{1999, 12, 31}},
          }) {
         EXPECT_EQ(stat::ParseBoardDate(text), date) << text;
     }
@@ -116,7 +119,7 @@ TEST_F(History, CollectingTwiceChangesNoDayAndExportsTheSameBytes) {
     const std::string dat = (board_.Board().Folder() / "past.dat").string();
     ASSERT_EQ(board_.Run("history", {"--dat", dat}).exitCode, 0);
     EXPECT_EQ(ReadWholeFile(dat), TableBytes(table));
-    EXPECT_EQ(before, testing::RunDuvostatProgram({"export", "--format", "csv", "BOARD/DUVO.DAT"}).out);
+    EXPECT_EQ(before, test::RunDuvostatProgram({"export", "--format", "csv", "BOARD/DUVO.DAT"}).out);
 }
 
 TEST_F(History, ANewValueReplacesTheDayAndDaysThatLeftTheFileStay) {
@@ -238,7 +241,7 @@ TEST_F(History, SeveralBoardsShareADatabaseAndAreChosenByKeyOrName) {
     HistoryBoardFolder other(25, "Dial Tone");
     other.WriteTable(DatedTable(100, 2));
     ASSERT_EQ(other.Run("collect", {"--db", board_.Database()}).exitCode, 64);  // --db given twice
-    ASSERT_EQ(testing::RunDuvostatProgram({"collect", "--db", board_.Database()}).exitCode, 0);
+    ASSERT_EQ(test::RunDuvostatProgram({"collect", "--db", board_.Database()}).exitCode, 0);
 
     const ProgramRun both = board_.Run("history");
     EXPECT_EQ(both.exitCode, stat::kHistoryEmptyExitCode);

@@ -30,9 +30,9 @@
 namespace duvo {
 namespace {
 
-using testing::ConfigText;
-using testing::NumberedDayTable;
-using testing::TempBoard;
+using test::ConfigText;
+using test::NumberedDayTable;
+using test::TempBoard;
 using test::Ending;
 using test::ViewerOnPty;
 

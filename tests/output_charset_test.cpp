@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 
 namespace duvo {
 namespace {
@@ -26,6 +26,18 @@ std::u32string EveryGlyph() {
     for (char32_t c = 0x1FB00; c < 0x1FB3C; ++c) glyphs += c;
     for (const char32_t c : {0xD800, 0xFFFD, 0x10FFFF, 0x110000}) glyphs += c;
     return glyphs;
+}
+
+// The one way back from Unicode to the PC, which the keys, the window's text
+// input, duvostat's sheets and this output all use.
+TEST(Cp437, EveryGlyphLeadsBackToItsByteAndNothingElseDoes) {
+    for (int byte = 1; byte < 256; ++byte) {
+        EXPECT_EQ(Cp437FromUnicode(kCp437ToUnicode[static_cast<std::size_t>(byte)]), byte) << byte;
+    }
+    EXPECT_EQ(Cp437FromUnicode(U' '), 0x20);  // not 0x00, which shows a blank too
+    for (const char32_t none : {U'\0', U'\t', U'\x1B', U'\x7F', U'\x80', U'\u20AC', U'\uFFFD', char32_t{0x110000}}) {
+        EXPECT_EQ(Cp437FromUnicode(none), std::nullopt) << static_cast<unsigned>(none);
+    }
 }
 
 TEST(OutputCharset, NoGlyphGivesAControlByteInAnyCharset) {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/headless/headless_front_end.h"
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 #include "screens/record_screen.h"
 
 namespace duvo {

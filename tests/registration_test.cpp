@@ -11,7 +11,7 @@
 #include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
 #include "platform/program_halt.h"
-#include "platform/snapshot.h"
+#include "platform/host/snapshot.h"
 
 namespace duvo {
 namespace {

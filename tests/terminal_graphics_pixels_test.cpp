@@ -57,11 +57,11 @@ TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
     EXPECT_EQ(doubled.Pixel(5, 7), display.Pixel(5, 3));
 }
 
-std::optional<testing::IndexedPng> DecodePng(const std::vector<std::uint8_t>& bytes) {
+std::optional<test::IndexedPng> DecodePng(const std::vector<std::uint8_t>& bytes) {
     const auto path = std::filesystem::temp_directory_path() / ("duvo_kitty_" + std::to_string(getpid()) + ".png");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    auto png = testing::ReadIndexedPng(path);
+    auto png = test::ReadIndexedPng(path);
     std::filesystem::remove(path);
     return png;
 }

@@ -12,7 +12,7 @@
 namespace duvo {
 namespace {
 
-using testing::FrameExpectation;
+using test::FrameExpectation;
 
 // The Triplex lines are stroked, so their pixels are known only by colour
 // and row; they must stay inside the black panel, right of x 140.

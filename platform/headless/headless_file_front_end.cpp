@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/file_replacement.h"
-#include "platform/png_writer.h"
-#include "platform/snapshot.h"
+#include "platform/host/file_replacement.h"
+#include "platform/host/png_writer.h"
+#include "platform/host/snapshot.h"
 
 namespace duvo {
 namespace {

@@ -11,7 +11,7 @@
 //   NNN.png   a graphics frame: 640x200, indexed, the 16 PC colours in order
 //   NNN.txt   a text frame: 25 rows of UTF-8, each ending in "\n"
 //   NNN.attr  its attributes: 25 rows of 80 two-digit hexadecimal values
-// Each frame file is replaced whole (platform/file_replacement.h): a file or
+// Each frame file is replaced whole (platform/host/file_replacement.h): a file or
 // a symlink of that name already in the folder is replaced, never written
 // through.
 //
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "platform/front_end.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 namespace duvo {
 

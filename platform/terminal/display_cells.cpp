@@ -5,17 +5,8 @@
 
 namespace duvo {
 
-TerminalGrid RenderTerminalCells(const PcDisplay& display) {
-    return RenderTerminalCells(display, nullptr, MosaicSymbols::BlocksAndQuadrants);
-}
-
-TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                                 int rows) {
+TerminalGrid TextScreenCells(const PcDisplay& display) {
     TerminalGrid grid;
-    if (display.mode == DisplayMode::Graphics) {
-        RenderGraphicsMosaic(display, shownFirst, symbols, grid, rows);
-        return grid;
-    }
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const TextCell& cell = display.cells[i];
         // The blink bit is never set by this program; the background is the
@@ -23,6 +14,18 @@ TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* 
         grid[i] = TerminalCell{kCp437ToUnicode[cell.character], static_cast<std::uint8_t>(ForegroundOf(cell.attribute)),
                                static_cast<std::uint8_t>(BackgroundOf(cell.attribute))};
     }
+    return grid;
+}
+
+TerminalGrid RenderTerminalCells(const PcDisplay& display) {
+    return RenderTerminalCells(display, nullptr, MosaicSymbols::BlocksAndQuadrants);
+}
+
+TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                                 int rows) {
+    if (display.mode != DisplayMode::Graphics) return TextScreenCells(display);
+    TerminalGrid grid;
+    RenderGraphicsMosaic(display, shownFirst, symbols, grid, rows);
     return grid;
 }
 

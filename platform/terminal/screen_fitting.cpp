@@ -35,7 +35,7 @@ int BlankRows(const TerminalGrid& cells) {
 
 int RowsNeeded(const PcDisplay& display, const GraphicsFrame* shownFirst) {
     if (display.mode == DisplayMode::Graphics) return MosaicLeastRows(display, shownFirst);
-    return std::clamp(kTextRows - BlankRows(RenderTerminalCells(display)), 1, kScrollingRows);
+    return std::clamp(kTextRows - BlankRows(TextScreenCells(display)), 1, kScrollingRows);
 }
 
 std::optional<FittedText> FitTextScreen(const TerminalGrid& cells, int cursorRow, int rows) {

@@ -27,23 +27,8 @@ constexpr std::string_view kEndString = "\x1b\\";
 constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 constexpr std::string_view kBell = "\a";
 
-// A paced frame whose answer has not come after this long, plus the time
-// the frame takes at 500 bytes a second, means a terminal that no longer
-// answers: pacing is turned off.
-constexpr int kPacingPatience_ms = 4 * GraphicsProbe::kAnswerBudget_ms;
-constexpr int kPacingPatiencePerKilobyte_ms = 2000;
-// At the end, the answers still owed are waited for this long at most (plus
-// the last frame's time at 500 bytes a second), so that they do not reach
-// the shell as typed text.
-constexpr int kLastAnswersWait_ms = 2 * GraphicsProbe::kAnswerBudget_ms;
-
 KeyDecoder::Mode DecoderModeFor(int inputFd) {
     return isatty(inputFd) ? KeyDecoder::Mode::Terminal : KeyDecoder::Mode::Stream;
-}
-
-int MillisecondsSince(std::chrono::steady_clock::time_point then) {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - then).count());
 }
 
 }  // namespace
@@ -92,9 +77,13 @@ void TerminalFrontEnd::SendProbe() {
     // them; what they can show is the mosaic in any case.
     if (insideMultiplexer_) graphicsMethod_ = GraphicsMethod::Mosaic;
     asked_ = true;
-    Write(insideMultiplexer_ ? std::string(GraphicsProbe::DeviceQuery()) : GraphicsProbe::Query(!PixelCellSize()));
-    queriesSent_ = 1;
-    lastQueryAt_ = Clock::now();
+    Write(insideMultiplexer_ ? std::string(AnswerFilter::DeviceQuery()) : AnswerFilter::Query(!PixelCellSize()));
+    pacing_.QuerySent(0, Clock::now());
+}
+
+void TerminalFrontEnd::AskRoundTrip(std::size_t frameBytes) {
+    Write(AnswerFilter::DeviceQuery());
+    pacing_.QuerySent(frameBytes, Clock::now());
 }
 
 void TerminalFrontEnd::Present(const PcDisplay& display) {
@@ -115,8 +104,7 @@ void TerminalFrontEnd::PaintIfAllowed() {
     // paints before it waits.
     if (keys_.size() >= kPasteKeys) return;
     // Paced: until the last frame's answer is back the terminal is busy.
-    const bool paced = probe_.Answered() && !pacingOff_;
-    if (paced && OwedAnswers() > 0) return;
+    if (pacing_.Holding()) return;
     Paint();
 }
 
@@ -138,12 +126,14 @@ void TerminalFrontEnd::Paint() {
     if (out.empty()) return;
     Write(out);
     ++framesSent_;
-    if (probe_.Answered() && !pacingOff_) {
-        Write(GraphicsProbe::DeviceQuery());
-        ++queriesSent_;
-        lastQueryAt_ = Clock::now();
-        lastFrameBytes_ = out.size();
-    }
+    if (pacing_.On()) AskRoundTrip(out.size());
+}
+
+void TerminalFrontEnd::ForgetShown() {
+    renderer_.Invalidate();
+    if (picture_) picture_->Invalidate();
+    mosaic_.reset();
+    pictureOnly_ = false;
 }
 
 std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) {
@@ -162,9 +152,7 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
             // no mosaic is sent under it.
             out += kResetAttributes;
             out += kEraseDisplay;
-            renderer_.Invalidate();
-            picture_->Invalidate();
-            mosaic_.reset();
+            ForgetShown();
             pictureOnly_ = true;
         }
         if (const std::string picture = picture_->Show(display, PixelCellSize(), rows); !picture.empty()) {
@@ -180,8 +168,8 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
     if (!same) {
         const MosaicSymbols symbols = MosaicSymbolsFor(environment_, renderer_.Profile());
         const bool firstShowing = display.frame == *shownFirst_;
-        mosaic_ = Mosaic{display.frame, display.drawnTexts, rows,
-                         RenderTerminalCells(display, firstShowing ? nullptr : &*shownFirst_, symbols, rows)};
+        mosaic_ = Mosaic{display.frame, display.drawnTexts, rows, {}};
+        RenderGraphicsMosaic(display, firstShowing ? nullptr : &*shownFirst_, symbols, mosaic_->cells, rows);
     }
     const int cursorRow = std::clamp(display.cursorRow, 0, rows - 1);
     cursorAboveItsRow_ = cursorRow != display.cursorRow;
@@ -193,7 +181,7 @@ std::string TerminalFrontEnd::PaintText(const PcDisplay& display, int rows) {
     std::string out = inGraphics_ ? LeaveGraphics() : std::string();
     // On fewer rows the blank rows go first (screen_fitting.h); Paint has
     // made sure the screen fits.
-    const std::optional<FittedText> fitted = FitTextScreen(RenderTerminalCells(display), display.cursorRow, rows);
+    const std::optional<FittedText> fitted = FitTextScreen(TextScreenCells(display), display.cursorRow, rows);
     if (!fitted) return out;
     // A cursor whose row is left out waits hidden on the last row shown.
     const int cursorRow = fitted->cursorRow.value_or(rows - 1);
@@ -208,11 +196,10 @@ std::string TerminalFrontEnd::PaintText(const PcDisplay& display, int rows) {
 std::string TerminalFrontEnd::LeaveGraphics() {
     inGraphics_ = false;
     shownFirst_.reset();
-    mosaic_.reset();
-    pictureOnly_ = false;
     // Whatever the graphics screen covered, the text screen comes back whole.
-    renderer_.Invalidate();
-    return picture_ ? picture_->Remove() : std::string();
+    std::string out = picture_ ? picture_->Remove() : std::string();
+    ForgetShown();
+    return out;
 }
 
 void TerminalFrontEnd::ShowCursor(bool shown, std::string& out) {
@@ -243,15 +230,12 @@ std::string TerminalFrontEnd::Notice(TerminalSize size) {
     ShowCursor(true, notice);
     noticeSize_ = size;
     // All of it comes back when the terminal is large enough.
-    renderer_.Invalidate();
-    mosaic_.reset();
-    pictureOnly_ = false;
+    ForgetShown();
     return notice;
 }
 
 bool TerminalFrontEnd::PictureShows() const {
-    // Sixel needs the cell size to be placed exactly; kitty scales itself.
-    return picture_ && (*graphicsMethod_ == GraphicsMethod::Kitty || PixelCellSize());
+    return picture_ && picture_->CanShow(PixelCellSize());
 }
 
 KeyEvent TerminalFrontEnd::NextKey() {
@@ -268,70 +252,54 @@ KeyEvent TerminalFrontEnd::NextKey() {
         }
         if (inputEnded_) return KeyEvent::EndOfInput();
         PaintIfAllowed();
+        WaitForInput();
+        // What came may allow the newest display, before its keys go.
+        PaintIfAllowed();
+    }
+}
 
-        pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->RepaintFd(), POLLIN, 0}};
-        const int ready = poll(fds, 2, WaitTimeout_ms());
-        if (ready < 0) {
-            if (errno != EINTR && errno != EAGAIN) EndInput();
-            continue;
+void TerminalFrontEnd::WaitForInput() {
+    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->RepaintFd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, WaitTimeout_ms());
+    if (ready < 0) {
+        if (errno != EINTR && errno != EAGAIN) EndInput();
+        return;
+    }
+    if (ready == 0) {
+        // A lone Esc is a key after the pause, and a terminal that stopped
+        // answering is no longer waited for.
+        if (answers_.Holding() || decoder_.Pending()) ReleaseHeldInput();
+        pacing_.GiveUpIfOverdue(Clock::now());
+        return;
+    }
+    bool resumed = false;
+    if ((fds[1].revents & POLLIN) && signals_->TakeRepaint(&resumed)) {
+        // Some terminals clear or reflow on resize, and the cell size may
+        // have changed; after a stop, the shell has used the screen: paint
+        // everything. A resize to the same size changes nothing.
+        if (resumed || Size() != paintedSize_) {
+            ForgetShown();
+            noticeSize_.reset();
+            dirty_ = true;
         }
-        if (ready == 0) {
-            // A lone Esc is a key after the pause, and a terminal that stopped
-            // answering is no longer waited for.
-            if (probe_.Holding() || decoder_.Pending()) {
-                ReleaseHeldInput();
-                std::vector<KeyEvent> events;
-                decoder_.Timeout(events);
-                keys_.insert(keys_.end(), events.begin(), events.end());
-            }
-            CheckPacing();
-            continue;
-        }
-        bool resumed = false;
-        if ((fds[1].revents & POLLIN) && signals_->TakeRepaint(&resumed)) {
-            // Some terminals clear or reflow on resize, and the cell size may
-            // have changed; after a stop, the shell has used the screen:
-            // paint everything. A resize to the same size changes nothing.
-            if (resumed || Size() != paintedSize_) {
-                renderer_.Invalidate();
-                if (picture_) picture_->Invalidate();
-                noticeSize_.reset();
-                mosaic_.reset();
-                pictureOnly_ = false;
-                dirty_ = true;
-                PaintIfAllowed();
-            }
-        }
-        if (fds[0].revents & POLLNVAL) {
-            EndInput();
-        } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            ReadInput();
-        }
+    }
+    if (fds[0].revents & POLLNVAL) {
+        EndInput();
+    } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        ReadInput();
     }
 }
 
 int TerminalFrontEnd::WaitTimeout_ms() const {
     int timeout = -1;
     // Wait for ever, except while an escape sequence is half read...
-    if (decoder_.Pending() || probe_.Holding()) timeout = KeyDecoder::kEscapeTimeout_ms;
+    if (decoder_.Pending() || answers_.Holding()) timeout = KeyDecoder::kEscapeTimeout_ms;
     // ...or while a paced frame waits for an answer that may never come.
-    if (dirty_ && probe_.Answered() && !pacingOff_ && OwedAnswers() > 0) {
-        const int left = std::max(0, kPacingPatience_ms +
-                                         static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000 -
-                                         MillisecondsSince(lastQueryAt_)) +
-                         1;
+    if (dirty_ && pacing_.Holding()) {
+        const int left = pacing_.Left_ms(Clock::now());
         timeout = timeout < 0 ? left : std::min(timeout, left);
     }
     return timeout;
-}
-
-void TerminalFrontEnd::CheckPacing() {
-    if (!probe_.Answered() || pacingOff_ || OwedAnswers() == 0) return;
-    if (MillisecondsSince(lastQueryAt_) <
-        kPacingPatience_ms + static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000)
-        return;
-    pacingOff_ = true;
-    PaintIfAllowed();
 }
 
 void TerminalFrontEnd::ReadInput() {
@@ -368,23 +336,28 @@ void TerminalFrontEnd::FeedInput(std::span<std::uint8_t> bytes) {
         return;
     }
     std::vector<std::uint8_t> keys;
-    for (std::uint8_t byte : bytes) probe_.Feed(byte, keys);
+    for (std::uint8_t byte : bytes) answers_.Feed(byte, keys);
     FeedDecoder(keys);
     TakeAnswers();
 }
 
 void TerminalFrontEnd::ReleaseHeldInput() {
     std::vector<std::uint8_t> keys;
-    probe_.Finish(keys);
+    answers_.Finish(keys);
     FeedDecoder(keys);
+    std::vector<KeyEvent> events;
+    decoder_.Timeout(events);
+    keys_.insert(keys_.end(), events.begin(), events.end());
 }
 
 void TerminalFrontEnd::TakeAnswers() {
-    if (!answerTaken_ && probe_.Answered()) {
+    pacing_.AnswersCame(answers_.DeviceAnswers() - answersCounted_, Clock::now());
+    answersCounted_ = answers_.DeviceAnswers();
+    if (!answerTaken_ && answers_.Answered()) {
         answerTaken_ = true;
         if (!graphicsMethod_) {
-            graphicsMethod_ = probe_.Method();
-            probedCellSize_ = probe_.ReportedCellSize();
+            graphicsMethod_ = answers_.Method();
+            probedCellSize_ = answers_.ReportedCellSize();
             if (*graphicsMethod_ != GraphicsMethod::Mosaic) {
                 picture_.emplace(*graphicsMethod_);
                 // A graphics screen showing now gets the picture.
@@ -394,13 +367,8 @@ void TerminalFrontEnd::TakeAnswers() {
         // The frames sent before the terminal was known to answer went out
         // unpaced: their round trip is asked for now, as after any frame
         // (unless a frame goes out now and asks itself).
-        if (framesSent_ > 0 && !dirty_ && !closed_) {
-            Write(GraphicsProbe::DeviceQuery());
-            ++queriesSent_;
-            lastQueryAt_ = Clock::now();
-        }
+        if (framesSent_ > 0 && !dirty_ && !closed_) AskRoundTrip(0);
     }
-    PaintIfAllowed();
 }
 
 void TerminalFrontEnd::FeedDecoder(std::span<const std::uint8_t> bytes) {
@@ -420,20 +388,15 @@ void TerminalFrontEnd::FeedDecoder(std::span<const std::uint8_t> bytes) {
 void TerminalFrontEnd::EndInput() {
     // A lone Esc just before the end is still a key.
     ReleaseHeldInput();
-    std::vector<KeyEvent> events;
-    decoder_.Timeout(events);
-    keys_.insert(keys_.end(), events.begin(), events.end());
     inputEnded_ = true;
 }
 
 void TerminalFrontEnd::WaitForOwedAnswers() {
     // Only a terminal known to answer is waited for.
-    if (!probe_.Answered() || pacingOff_) return;
-    const auto start = Clock::now();
-    while (OwedAnswers() > 0 && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
-        const int left = kLastAnswersWait_ms +
-                         static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000 -
-                         MillisecondsSince(start);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(pacing_.FinalWait_ms());
+    while (pacing_.Holding() && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (left <= 0) return;
         pollfd fd = {inputFd_, POLLIN, 0};
         const int ready = poll(&fd, 1, left);

@@ -20,7 +20,7 @@
 // large enough. A resize that leaves the size as it was sends nothing.
 //
 // The terminal's answers. On a terminal (not inside tmux or screen), the
-// first thing sent is the graphics probe (graphics_probe.h), ahead of the
+// first thing sent is the graphics probe (answer_filter.h), ahead of the
 // first screen, so its answer travels while the first picture goes out. The
 // answer is taken whenever it comes: a graphics screen showing at the time,
 // and every later one, then uses the picture. Until then a graphics screen
@@ -30,14 +30,11 @@
 // cursor is hidden while it shows, as on the PC. Inside tmux or screen only
 // DA1 is asked, and the mosaic is always used.
 //
-// Pacing. Once the terminal has answered, every frame is followed by a DA1
-// query, and no other frame goes out until its answer is back: a slow link
-// (SSH from far away, a serial line) then never holds a backlog of frames.
-// Meanwhile only the newest display is kept, and when the answer comes the
-// terminal gets the difference between what it shows and that display.
-// Keys are still read and handed out one by one, in order. A terminal that
-// stops answering turns pacing off after a while; one that never answered
-// is never paced.
+// Pacing (link_pacing.h). Once the terminal has answered, every frame is
+// followed by a DA1 query, and no other frame goes out until its answer is
+// back. Meanwhile only the newest display is kept, and when the answer comes
+// the terminal gets the difference between what it shows and that display.
+// Keys are still read and handed out one by one, in order.
 //
 // When the input is not a terminal, its bytes are keys (a line feed is
 // Enter), read without touching any terminal modes; its end is EndOfInput.
@@ -61,10 +58,11 @@
 #include <string_view>
 
 #include "platform/front_end.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 #include "platform/terminal/cells/cell_renderer.h"
+#include "platform/terminal/link_pacing.h"
+#include "platform/terminal/pixels/answer_filter.h"
 #include "platform/terminal/pixels/graphics_output.h"
-#include "platform/terminal/pixels/graphics_probe.h"
 #include "platform/terminal/session/terminal_environment.h"
 #include "platform/terminal/session/terminal_modes.h"
 #include "platform/terminal/session/terminal_signals.h"
@@ -113,10 +111,15 @@ private:
 
     void Start();
     void SendProbe();
+    // The one way a DA1 query goes out for the pacing.
+    void AskRoundTrip(std::size_t frameBytes);
 
-    // Painting: what the terminal shows is brought to the newest display.
+    // Painting: what the terminal shows is brought to the newest display,
+    // here only: reading input and signals marks it due (dirty_).
     void PaintIfAllowed();
     void Paint();
+    // The terminal's screen is no longer known: the next paint sends all.
+    void ForgetShown();
     std::string PaintGraphics(const PcDisplay& display, int rows);
     std::string PaintText(const PcDisplay& display, int rows);
     std::string LeaveGraphics();
@@ -126,18 +129,19 @@ private:
     bool PictureShows() const;
 
     // Input: the terminal's answers are taken out, the rest are keys.
+    // Waits for input, a signal's repaint or a timeout, and takes it in.
+    void WaitForInput();
     void ReadInput();
     void ReadWaitingInput();
     void FeedInput(std::span<std::uint8_t> bytes);
     void FeedDecoder(std::span<const std::uint8_t> bytes);
+    // No more bytes come for now: a half-read answer or sequence goes on.
     void ReleaseHeldInput();
     void TakeAnswers();
     void EndInput();
     // How long the key wait may sleep: -1 for ever.
     int WaitTimeout_ms() const;
-    void CheckPacing();
     void WaitForOwedAnswers();
-    int OwedAnswers() const { return queriesSent_ - probe_.DeviceAnswers(); }
 
     void Write(std::string_view bytes);
     std::optional<TerminalSize> Size() const;
@@ -184,17 +188,15 @@ private:
     std::optional<TerminalSize> paintedSize_;
     std::optional<TerminalSize> noticeSize_;
 
-    // The terminal's answers: the probe reads them from the input for the
+    // The terminal's answers: the filter reads them from the input for the
     // whole run once asked.
     bool asked_ = false;
     bool insideMultiplexer_ = false;
-    GraphicsProbe probe_;
+    AnswerFilter answers_;
+    int answersCounted_ = 0;
     bool answerTaken_ = false;
     int framesSent_ = 0;
-    int queriesSent_ = 0;
-    Clock::time_point lastQueryAt_;
-    std::size_t lastFrameBytes_ = 0;
-    bool pacingOff_ = false;
+    LinkPacing pacing_;
     // Known once the probe's answer came, or at once where nothing is asked.
     std::optional<GraphicsMethod> graphicsMethod_;
     std::optional<CellSize> probedCellSize_;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/key_decoder.h"
+#include "platform/cp437.h"
 #include "platform/pc_scan_codes.h"
 
 namespace duvo {
@@ -122,15 +122,18 @@ WindowKeyPress TranslateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, std:
 }
 
 std::vector<KeyEvent> TextInputKeys(std::string_view utf8) {
-    // The terminal's decoder already knows UTF-8 and code page 437; SDL's
-    // text holds no control characters, so only its character path is used.
-    KeyDecoder decoder;
-    std::vector<KeyEvent> decoded;
-    for (char byte : utf8) decoder.Feed(static_cast<std::uint8_t>(byte), decoded);
-    decoder.Timeout(decoded);
+    // SDL's text is UTF-8 and holds no control characters; a byte that
+    // does not decode is passed over.
     std::vector<KeyEvent> keys;
-    for (const KeyEvent& key : decoded)
-        if (key.kind == KeyEvent::Kind::Character) keys.push_back(key);
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const std::optional<char32_t> codePoint = DecodeUtf8(utf8, position);
+        if (!codePoint) {
+            ++position;
+            continue;
+        }
+        if (const std::optional<std::uint8_t> code = Cp437FromUnicode(*codePoint)) keys.push_back(KeyEvent::Character(*code));
+    }
     return keys;
 }
 

@@ -4,7 +4,7 @@
 //
 // Keys that type a character (letters, digits, punctuation, AltGr and dead
 // keys) are not decided here: they come as SDL text input, so the desktop's
-// keyboard layout and input method apply (see text_input.h). This table
+// keyboard layout and input method apply (TextInputKeys below). This table
 // covers the keys a PC reports by themselves:
 //   - Enter 13 (Ctrl-Enter 10), Esc 27, Backspace 8 (Ctrl 127), Tab 9;
 //   - cursor keys, Home, End, PgUp, PgDn, Ins, Del and F1-F12, with Shift,

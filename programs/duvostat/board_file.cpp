@@ -12,9 +12,10 @@
 #include "core/dos_path.h"
 #include "core/input_file.h"
 #include "core/runtime_error.h"
-#include "platform/file_replacement.h"
+#include "platform/host/file_replacement.h"
 #include "platform/program_halt.h"
 #include "programs/duvostat/command_line.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace duvo::stat {
 
@@ -118,7 +119,7 @@ std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string
         } else {
             board.fileName = kConfigFileName;
             board.config = LoadConfiguration();
-            board.fileName = std::string(board.config->dataPath.View()) + "\\" + kDayTableFileName;
+            board.fileName = DayTableFileName(board.config->dataPath.View());
             board.table = LoadDayTable(*board.config);
         }
     } catch (const ProgramHalt& halt) {

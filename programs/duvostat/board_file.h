@@ -66,7 +66,7 @@ std::optional<int> DaysOption(const CommandLine& commandLine);
 // Writes `bytes` to the file `name`, or to standard output for "-". The name
 // is found as input names are (so BOARD/DUVO.DAT replaces board/duvo.dat,
 // and never makes a second file that differs only in case), and the file is
-// replaced whole or not at all (platform/file_replacement.h): a failed write
+// replaced whole or not at all (platform/host/file_replacement.h): a failed write
 // leaves the file that was there as it was. A file that is already there is
 // a Failure unless Overwrite::Allow (the --force option) says to replace it;
 // a folder is a Failure that says so.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "programs/duvostat/command_line.h"
 #include "programs/duvostat/commands.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
     // exit code so that a caller can tell it from a file that failed.
     const std::string helpCommand = commandName.empty() ? "" : std::string(commandName) + " ";
     duvo::stat::WriteMessage(failure.message + "; run \"duvostat " + helpCommand + "--help\" for help", context);
-    return duvo::stat::kUsageExitCode;
+    return duvo::kUsageExitCode;
 }
 
 int Run(const std::vector<std::string_view>& arguments) {

@@ -1,10 +1,10 @@
 #include "programs/duvostat/pc_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "programs/program_messages.h"
 
 namespace duvo::stat {
 
@@ -13,38 +13,6 @@ namespace {
 constexpr char32_t kNullSymbol = 0x2400;
 
 char32_t GlyphOf(std::uint8_t byte) { return byte == 0 ? kNullSymbol : kCp437ToUnicode[byte]; }
-
-// Decodes the UTF-8 character at `position` and moves past it; nullopt for
-// a malformed, overlong or surrogate sequence.
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position) {
-    const auto lead = static_cast<std::uint8_t>(text[position]);
-    std::size_t length = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-        length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2; smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3; smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4; smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (position + length > text.size()) return std::nullopt;
-    // The lead byte's value bits: 7, 5, 4 or 3 of them.
-    char32_t codePoint = lead & (length == 1 ? 0x7F : 0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<std::uint8_t>(text[position + i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    position += length;
-    return codePoint;
-}
 
 }  // namespace
 
@@ -76,11 +44,9 @@ std::optional<std::string> Utf8ToPcText(std::string_view utf8) {
     while (position < utf8.size()) {
         const std::optional<char32_t> codePoint = DecodeUtf8(utf8, position);
         if (!codePoint) return std::nullopt;
-        // A date is 8 characters, so a search of the 256 glyphs is cheap.
-        int byte = 0;
-        while (byte < 256 && GlyphOf(static_cast<std::uint8_t>(byte)) != *codePoint) ++byte;
-        if (byte == 256) return std::nullopt;
-        pcText += static_cast<char>(byte);
+        const std::optional<std::uint8_t> byte = *codePoint == kNullSymbol ? 0 : Cp437FromUnicode(*codePoint);
+        if (!byte) return std::nullopt;
+        pcText += static_cast<char>(*byte);
     }
     return pcText;
 }
@@ -88,30 +54,7 @@ std::optional<std::string> Utf8ToPcText(std::string_view utf8) {
 std::string TerminalSafe(std::string_view text) { return TerminalSafe(text, TextCharset()); }
 
 std::string TerminalSafe(std::string_view text, const OutputCharset& charset) {
-    const bool utf8 = charset.kind() == OutputCharset::Kind::Utf8;
-    std::string out;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const auto byte = static_cast<std::uint8_t>(text[position]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++position;
-            continue;
-        }
-        std::size_t next = position;
-        const std::optional<char32_t> codePoint = utf8 && byte >= 0x80 ? DecodeUtf8(text, next) : std::nullopt;
-        // U+0080 to U+009F are the C1 controls, which some terminals obey.
-        if (codePoint && *codePoint >= 0xA0) {
-            out.append(text.substr(position, next - position));
-            position = next;
-            continue;
-        }
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-        out += escape;
-        ++position;
-    }
-    return out;
+    return TerminalSafeText(text, charset.kind() == OutputCharset::Kind::Utf8 ? NonAscii::Utf8Kept : NonAscii::Escaped);
 }
 
 }  // namespace duvo::stat

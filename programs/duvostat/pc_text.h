@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 
 namespace duvo::stat {
 
@@ -21,7 +21,7 @@ namespace duvo::stat {
 std::string PcTextToUtf8(std::string_view pcText);
 
 // The charset duvostat's text goes out in: the user's DUVOREAD_CHARSET,
-// else the locale's (see platform/output_charset.h). Read once.
+// else the locale's (see platform/host/output_charset.h). Read once.
 const OutputCharset& TextCharset();
 
 // PC text as duvostat shows it on the terminal or in a listing: as
@@ -35,10 +35,10 @@ std::string PcTextForDisplay(std::string_view pcText);
 std::optional<std::string> Utf8ToPcText(std::string_view utf8);
 
 // Text from the command line, the system or an input file, made fit for a
-// message: printable ASCII and, where the text charset is UTF-8, valid UTF-8
-// characters from U+00A0 up pass; every other byte is written as \xNN. A
-// name or a cell can then never act on the terminal, whose bytes 0x80-0x9F
-// are controls when it is not in UTF-8.
+// message: programs/program_messages.h's TerminalSafeText, where valid UTF-8
+// passes only when the text charset is UTF-8. A name or a cell can then never
+// act on the terminal, whose bytes 0x80-0x9F are controls when it is not in
+// UTF-8.
 std::string TerminalSafe(std::string_view text);
 std::string TerminalSafe(std::string_view text, const OutputCharset& charset);
 

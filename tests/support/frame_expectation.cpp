@@ -5,7 +5,7 @@
 
 #include "platform/fonts/default_font.h"
 
-namespace duvo::testing {
+namespace duvo::test {
 namespace {
 
 std::uint16_t Bit(int colour) { return static_cast<std::uint16_t>(1u << (colour & 0x0F)); }
@@ -77,4 +77,4 @@ void FrameExpectation::DefaultFontText(int x, int y, std::string_view text, int 
     return ::testing::AssertionFailure() << wrong << " pixels differ:" << listing.str();
 }
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

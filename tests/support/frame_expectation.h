@@ -15,7 +15,7 @@
 
 #include "platform/pc_display.h"
 
-namespace duvo::testing {
+namespace duvo::test {
 
 class FrameExpectation {
 public:
@@ -48,4 +48,4 @@ private:
     std::array<std::uint16_t, kFrameWidth_px * kFrameHeight_px> allowed_{};
 };
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "programs/duvostat/history_date.h"
+#include "programs/duvostat/board_date.h"
 
 extern char** environ;
 
-namespace duvo::testing {
+namespace duvo::test {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::vector<std::string> QueryColumn(const std::string& database, const std::str
     return values;
 }
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

@@ -12,7 +12,7 @@
 #include "core/day_record.h"
 #include "tests/support/temp_board.h"
 
-namespace duvo::testing {
+namespace duvo::test {
 
 struct ProgramRun {
     int exitCode = -1;
@@ -52,4 +52,4 @@ std::vector<std::string> QueryColumn(const std::string& database, const std::str
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace duvo::testing {
+namespace duvo::test {
 
 std::optional<IndexedPng> ReadIndexedPng(const std::filesystem::path& path) {
     png_image image;
@@ -29,4 +29,4 @@ std::optional<IndexedPng> ReadIndexedPng(const std::filesystem::path& path) {
     return png;
 }
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

@@ -10,7 +10,7 @@
 
 #include "platform/pc_palette.h"
 
-namespace duvo::testing {
+namespace duvo::test {
 
 struct IndexedPng {
     int width_px = 0;
@@ -25,4 +25,4 @@ struct IndexedPng {
 // PNG.
 std::optional<IndexedPng> ReadIndexedPng(const std::filesystem::path& path);
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

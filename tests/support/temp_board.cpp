@@ -7,7 +7,7 @@
 
 #include <stdlib.h>
 
-namespace duvo::testing {
+namespace duvo::test {
 
 DayTable NumberedDayTable() {
     DayTable table{};
@@ -61,4 +61,4 @@ std::string ConfigText(std::string_view bbsName, std::string_view sysopName, std
     return text;
 }
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

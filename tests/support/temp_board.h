@@ -9,7 +9,7 @@
 
 #include "core/day_record.h"
 
-namespace duvo::testing {
+namespace duvo::test {
 
 // A table whose records are easy to tell apart: day k has the date "DAY k",
 // percentActivity 10*k and every count a multiple of k.
@@ -36,4 +36,4 @@ private:
 std::string ConfigText(std::string_view bbsName, std::string_view sysopName, std::string_view dataPath,
                        std::string_view dayCount);
 
-}  // namespace duvo::testing
+}  // namespace duvo::test

@@ -46,78 +46,90 @@ std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn,
     if (firstRow != windowFirstRow_ || rowCount != windowRowCount_) painted_.reset();
     windowFirstRow_ = firstRow;
     windowRowCount_ = rowCount;
-    TerminalGrid window;
-    std::copy_n(allCells.begin() + firstRow * kTextColumns, rowCount * kTextColumns, window.begin());
-    const TerminalGrid& cells = window;
-    cursorRow -= firstRow;
+    TerminalGrid cells;
+    std::copy_n(allCells.begin() + firstRow * kTextColumns, rowCount * kTextColumns, cells.begin());
     std::string out;
     const bool everything = !painted_.has_value() && !profile_.backColourErase;
-    if (!painted_) {
-        column_ = row_ = -1;
-        foreground_ = -1;
-        if (profile_.backColourErase) {
-            // Cleared in PC black, the screen already shows every black blank.
-            AppendResetToBlack(out, profile_.colours);
-            background_ = 0;
-            painted_.emplace();
-            painted_->fill(TerminalCell{U' ', 7, 0});
-        } else {
-            // Without bce the clear shows the terminal's default colours,
-            // which no PC colour is: every cell is painted.
-            out += kResetAttributes;
-            background_ = -1;
-        }
-        out += kEraseDisplay;
-    }
-    for (int row = 0; row < rowCount; ++row) {
-        for (int column = 0; column < kTextColumns; ++column) {
-            const TerminalCell& cell = CellAt(cells, column, row);
-            const auto changed = [&](int c) { return everything || !LooksSame(CellAt(*painted_, c, row), CellAt(cells, c, row)); };
-            if (!changed(column)) continue;
-            if (IsBlank(cell) && profile_.backColourErase) {
-                // A run of blanks in one background, up to its last changed
-                // cell, may be erased rather than written.
-                int end = column;
-                for (int c = column; c < kTextColumns; ++c) {
-                    const TerminalCell& next = CellAt(cells, c, row);
-                    if (!IsBlank(next) || next.background != cell.background) break;
-                    if (changed(c)) end = c + 1;
-                }
-                const int count = end - column;
-                // Erasing leaves the cursor where it is: unless the row ends
-                // there, the next change needs a move that writing gives free.
-                const std::size_t erase =
-                    EraseCharactersLength(count) + (end < kTextColumns ? CursorForwardLength(count) : 0);
-                if (erase < static_cast<std::size_t>(count)) {
-                    MoveTo(out, cells, column, row);
-                    if (cell.background != background_) {
-                        AppendPcColours(out, -1, cell.background, profile_.colours, background_);
-                        background_ = cell.background;
-                    }
-                    AppendEraseCharacters(out, count);
-                    column = end - 1;
-                    continue;
-                }
-            }
-            MoveTo(out, cells, column, row);
-            Write(out, cell);
-            if (!profile_.repeat) continue;
-            // The same cell again and again, up to the last changed one.
-            int end = column + 1;
-            for (int c = column + 1; c < kTextColumns && CellAt(cells, c, row) == cell; ++c)
-                if (changed(c)) end = c + 1;
-            const int count = end - column - 1;
-            if (count > 0 &&
-                RepeatLength(count) < static_cast<std::size_t>(count) * profile_.charset.Length(cell.glyph)) {
-                AppendRepeat(out, count);
-                column_ = end < kTextColumns ? end : -1;
-                column = end - 1;
-            }
-        }
-    }
+    if (!painted_) Clear(out);
+    for (int row = 0; row < rowCount; ++row) PaintRow(out, cells, row, everything);
     painted_ = cells;
-    MoveTo(out, cells, cursorColumn, cursorRow);
+    MoveTo(out, cells, cursorColumn, cursorRow - firstRow);
     return out;
+}
+
+void CellRenderer::Clear(std::string& out) {
+    column_ = row_ = -1;
+    foreground_ = -1;
+    if (profile_.backColourErase) {
+        // Cleared in PC black, the screen already shows every black blank.
+        AppendResetToBlack(out, profile_.colours);
+        background_ = 0;
+        painted_.emplace();
+        painted_->fill(TerminalCell{U' ', 7, 0});
+    } else {
+        // Without bce the clear shows the terminal's default colours, which
+        // no PC colour is: every cell is painted.
+        out += kResetAttributes;
+        background_ = -1;
+    }
+    out += kEraseDisplay;
+}
+
+bool CellRenderer::Changed(const TerminalGrid& cells, int column, int row, bool everything) const {
+    return everything || !LooksSame(CellAt(*painted_, column, row), CellAt(cells, column, row));
+}
+
+void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row, bool everything) {
+    for (int column = 0; column < kTextColumns; ++column) {
+        if (!Changed(cells, column, row, everything)) continue;
+        const TerminalCell& cell = CellAt(cells, column, row);
+        if (IsBlank(cell) && profile_.backColourErase) {
+            if (const int end = EraseBlanks(out, cells, column, row); end > column) {
+                column = end - 1;
+                continue;
+            }
+        }
+        MoveTo(out, cells, column, row);
+        Write(out, cell);
+        if (profile_.repeat) column = RepeatWritten(out, cells, column, row, everything) - 1;
+    }
+}
+
+int CellRenderer::EraseBlanks(std::string& out, const TerminalGrid& cells, int column, int row) {
+    // A run of blanks in one background, up to its last changed cell.
+    const TerminalCell& cell = CellAt(cells, column, row);
+    int end = column;
+    for (int c = column; c < kTextColumns; ++c) {
+        const TerminalCell& next = CellAt(cells, c, row);
+        if (!IsBlank(next) || next.background != cell.background) break;
+        if (Changed(cells, c, row, false)) end = c + 1;
+    }
+    const int count = end - column;
+    // Erasing leaves the cursor where it is: unless the row ends there, the
+    // next change needs a move that writing gives free.
+    const std::size_t erase = EraseCharactersLength(count) + (end < kTextColumns ? CursorForwardLength(count) : 0);
+    if (erase >= static_cast<std::size_t>(count)) return column;
+    MoveTo(out, cells, column, row);
+    if (cell.background != background_) {
+        AppendPcColours(out, -1, cell.background, profile_.colours, background_);
+        background_ = cell.background;
+    }
+    AppendEraseCharacters(out, count);
+    return end;
+}
+
+int CellRenderer::RepeatWritten(std::string& out, const TerminalGrid& cells, int column, int row, bool everything) {
+    // The same cell again and again, up to the last changed one.
+    const TerminalCell& cell = CellAt(cells, column, row);
+    int end = column + 1;
+    for (int c = column + 1; c < kTextColumns && CellAt(cells, c, row) == cell; ++c)
+        if (Changed(cells, c, row, everything)) end = c + 1;
+    const int count = end - column - 1;
+    if (count == 0 || RepeatLength(count) >= static_cast<std::size_t>(count) * profile_.charset.Length(cell.glyph))
+        return column + 1;
+    AppendRepeat(out, count);
+    column_ = end < kTextColumns ? end : -1;
+    return end;
 }
 
 void CellRenderer::Invalidate() { painted_.reset(); }

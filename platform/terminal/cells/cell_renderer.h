@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/output_charset.h"
+#include "platform/host/output_charset.h"
 #include "platform/terminal/cells/ecma48.h"
 #include "platform/terminal/cells/terminal_cells.h"
 
@@ -64,6 +64,18 @@ public:
     const RenderProfile& Profile() const { return profile_; }
 
 private:
+    // A full repaint starts from a cleared screen.
+    void Clear(std::string& out);
+    // Whether the cell differs from what the terminal shows (always, with
+    // `everything`).
+    bool Changed(const TerminalGrid& cells, int column, int row, bool everything) const;
+    void PaintRow(std::string& out, const TerminalGrid& cells, int row, bool everything);
+    // Erases the run of blanks from `column` with ECH where that is shorter
+    // than writing them: the column after the run, or `column` if not.
+    int EraseBlanks(std::string& out, const TerminalGrid& cells, int column, int row);
+    // After the cell at `column` was written, repeats it with REP where that
+    // is shorter: the column after the last cell it covers.
+    int RepeatWritten(std::string& out, const TerminalGrid& cells, int column, int row, bool everything);
     void MoveTo(std::string& out, const TerminalGrid& cells, int column, int row);
     // The bytes that move the cursor along `row` from `from` to `to` by
     // CUF, CUB, BS, or writing the cells between again.

@@ -1,0 +1,159 @@
+// duvostat collect: the board's days kept past the 25 that DUVO.DAT holds.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <variant>
+
+#include "core/dos_path.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/board_file.h"
+#include "programs/duvostat/history/history_command_line.h"
+#include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_store.h"
+#include "programs/duvostat/pc_text.h"
+#include "programs/duvostat/sheet/day_findings.h"
+#include "programs/duvostat/tool_output.h"
+
+namespace duvo::stat {
+
+namespace {
+
+constexpr std::string_view kCollectHelp =
+    "Usage: duvostat collect [FOLDER] [--db FILE] [--wait SECONDS] [--quiet]\n"
+    "\n"
+    "Stores the board's days in the history database, as the viewer reads\n"
+    "them: DuvoRead.Cfg in FOLDER names the folder of DUVO.DAT and how many\n"
+    "days are valid, and those days are kept. A day already held with the\n"
+    "same values is left alone, one with other values is replaced, and a day\n"
+    "that has left DUVO.DAT stays in the history. Run it daily (see the\n"
+    "duvoread-collect timer) and no day is ever lost.\n"
+    "\n"
+    "  FOLDER          the board's folder, holding DuvoRead.Cfg; the current\n"
+    "                  folder without it\n"
+    "  --db FILE       the history database; default\n"
+    "                  $XDG_DATA_HOME/duvoread/history.sqlite\n"
+    "                  (~/.local/share/duvoread/history.sqlite)\n"
+    "  --wait SECONDS  how long to wait for another program's lock (default 10)\n"
+    "  --quiet         say nothing when all went well\n"
+    "  --help          show this help\n";
+
+constexpr OptionSpec kCollectOptions[] = {{"db", 0, true}, {"wait", 0, true}, {"quiet", 'q', false}};
+
+// The working folder while the board is read from FOLDER, given back after.
+class FolderVisit {
+public:
+    explicit FolderVisit(const std::optional<std::string>& folder) {
+        if (!folder) return;
+        previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (previous_ < 0 || ::chdir(folder->c_str()) != 0) {
+            const int error = errno;
+            if (previous_ >= 0) ::close(previous_);
+            throw Failure{*folder + ": " + std::strerror(error)};
+        }
+    }
+    ~FolderVisit() {
+        if (previous_ < 0) return;
+        if (::fchdir(previous_) != 0) {
+            // Nothing after the visit uses a relative name.
+        }
+        ::close(previous_);
+    }
+    FolderVisit(const FolderVisit&) = delete;
+    FolderVisit& operator=(const FolderVisit&) = delete;
+
+private:
+    int previous_ = -1;
+};
+
+std::string BoardKey(const std::string& dosName) {
+    const std::string path = ResolveDosPath(dosName);
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+struct CollectedBoard {
+    BoardIdentity identity;
+    std::vector<DayRecord> days;  // the board's days in the file's order, padding left out
+    std::vector<int> dayNumbers;  // each one's place in DUVO.DAT, from 1
+};
+
+// Reads the board in FOLDER as the viewer does. A board the viewer cannot
+// load writes the viewer's own report and returns its error number.
+std::variant<CollectedBoard, int> ReadBoard(const std::optional<std::string>& folder) {
+    const FolderVisit visit(folder);
+    const auto loaded = LoadBoard(std::nullopt);
+    if (const auto* failure = std::get_if<LoadFailure>(&loaded)) {
+        WriteStandardOutput(failure->report + "\r\n");
+        WriteMessage(failure->fileName + ": error " + std::to_string(failure->errorNumber) + ", " +
+                         std::string(DosErrorMeaning(failure->errorNumber)) + "; nothing was stored",
+                     "collect: ");
+        return failure->errorNumber;
+    }
+    const LoadedBoard& board = std::get<LoadedBoard>(loaded);
+    CollectedBoard collected;
+    collected.identity = {BoardKey(board.fileName), std::string(board.config->bbsName.View()),
+                          std::string(board.config->sysopName.View())};
+    const int dayCount = DaysToList(board, std::nullopt);
+    for (int day = 1; day <= dayCount; ++day) {
+        const DayRecord& record = board.table.Day(day);
+        // 45 zero bytes are the padding of a board with fewer days, not a day.
+        if (IsEmptyDay(record)) continue;
+        collected.days.push_back(record);
+        collected.dayNumbers.push_back(day);
+    }
+    return collected;
+}
+
+// What the sysop should know of the days read, by day: one that was not
+// stored because a later day has its date, one kept with no calendar day.
+std::vector<std::string> DayNotes(const CollectedBoard& collected, std::span<const SameDate> sameDates) {
+    std::vector<std::string> notes;
+    auto sameDate = sameDates.begin();
+    for (std::size_t i = 0; i < collected.days.size(); ++i) {
+        const std::string day = std::to_string(collected.dayNumbers[i]);
+        const std::string date = QuoteForMessage(PcTextToUtf8(collected.days[i].Date()));
+        if (sameDate != sameDates.end() && sameDate->earlier == i) {
+            const std::string later = std::to_string(collected.dayNumbers[sameDate->later]);
+            notes.push_back("note: days " + day + " and " + later + " have the same date " + date + "; only day " +
+                            later + " is kept");
+            ++sameDate;
+        } else if (!ParseBoardDate(collected.days[i].Date())) {
+            notes.push_back("note: day " + day + "'s date " + date +
+                            " is not MM/DD/YY; it is kept under its text, with no calendar day");
+        }
+    }
+    return notes;
+}
+
+int Collect(const CommandLine& commandLine) {
+    const std::string databasePath = std::filesystem::absolute(DatabasePath(commandLine)).string();
+    const int timeout_ms = BusyTimeout_ms(commandLine);
+    const auto board = ReadBoard(commandLine.OptionalArgument());
+    if (const int* errorNumber = std::get_if<int>(&board)) return *errorNumber;
+    const CollectedBoard& collected = std::get<CollectedBoard>(board);
+
+    HistoryDatabase database(databasePath, HistoryAccess::Write, timeout_ms);
+    const CollectCounts counts = CollectDays(database, collected.identity, collected.days, UtcTimeNow());
+    if (commandLine.Has("quiet")) return 0;
+    for (const std::string& note : DayNotes(collected, counts.sameDates)) WriteMessage(note, "collect: ");
+    WriteStandardOutput(PcTextToUtf8(collected.identity.name) + ": " + std::to_string(counts.read) + " days read, " +
+                        std::to_string(counts.added) + " new, " + std::to_string(counts.changed) + " changed, " +
+                        std::to_string(counts.read - counts.added - counts.changed) + " unchanged\n");
+    return 0;
+}
+
+}  // namespace
+
+int RunCollect(Arguments arguments) {
+    return RunHistoryCommand("collect", Collect, arguments, kCollectOptions, kCollectHelp);
+}
+
+}  // namespace duvo::stat

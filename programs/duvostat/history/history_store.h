@@ -1,0 +1,87 @@
+#pragma once
+
+// What the history holds, and how a collect adds to it.
+//
+// A board is known by its key: the absolute path of its DUVO.DAT with every
+// link resolved, the one name that stays the same whichever folder the
+// collect runs from and however DuvoRead.Cfg spells the folder. Its name and
+// sysop (PC text, as DuvoRead.Cfg holds them) are stored beside the key and
+// follow the latest collect.
+//
+// A day is known by its date text, the stored characters exactly. Its
+// calendar day (see board_date.h) is stored beside it when the text has
+// one; the record's 45 bytes are kept whole, so a day comes back out exactly
+// as the board wrote it. Each collect is a row of its own with its time,
+// and each day names the collect that stored its values.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/day_record.h"
+#include "programs/duvostat/board_date.h"
+#include "programs/duvostat/history/history_database.h"
+
+namespace duvo::stat {
+
+struct BoardIdentity {
+    std::string key;
+    std::string name;   // PC text
+    std::string sysop;  // PC text
+};
+
+// Of two days with the same date text, the later one (by its place in the
+// days given) is stored and the earlier is not.
+struct SameDate {
+    std::size_t earlier = 0;  // index in the days given: not stored
+    std::size_t later = 0;    // the next day after it with that date text
+};
+
+struct CollectCounts {
+    int read = 0;  // the days stored or left as they were: not the earlier of a SameDate
+    int added = 0;
+    int changed = 0;
+    std::vector<SameDate> sameDates;  // in the order of `earlier`
+};
+
+// Stores `days` in one transaction: a day not yet held is added, a day held
+// with other bytes is replaced, a day held with the same bytes is left as it
+// is, and the days not given stay. A day is known by its date text, so when
+// two of `days` share one only the later is stored: storing both would
+// replace the one with the other on every collect, and a second collect of
+// the same file would report days changed that did not change.
+// `collectedAt` is the time, UTC, ISO 8601.
+CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board, std::span<const DayRecord> days,
+                          std::string_view collectedAt);
+
+struct HistoryBoard {
+    std::int64_t id = 0;
+    std::string key;
+    std::string name;
+    std::string sysop;
+};
+
+struct HistoryDay {
+    std::string dateText;  // PC text
+    std::optional<CalendarDate> date;
+    DayRecord record{};
+    std::string storedAt;  // the time of the collect that stored it
+};
+
+std::vector<HistoryBoard> ListBoards(HistoryDatabase& database);
+
+// The board of that key (or, when no board has it, of that name); with no
+// key, the one board the history holds. A HistoryFailure (16) otherwise.
+HistoryBoard ChooseBoard(HistoryDatabase& database, const std::optional<std::string>& key);
+
+// Every day of the board: the dated ones in calendar order, then those
+// whose text has no calendar day, by text.
+std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board);
+
+// The current time as collectedAt takes it.
+std::string UtcTimeNow();
+
+}  // namespace duvo::stat
