@@ -41,7 +41,8 @@ constexpr const char* kStandardInputName = "standard input";
 // The bytes of a short file, for salvage: read with the viewer's own file
 // code (so with its error numbers), into `table`, which is zero past them.
 std::size_t ReadPresentBytes(const std::string& dosName, DayTable& table) {
-    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose});
+    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose,
+                             "the day table"});
     table = DayTable{};
     const std::size_t present_bytes = file.Read(std::span<char>(reinterpret_cast<char*>(&table), sizeof table));
     file.Close();
