@@ -18,6 +18,9 @@
 //   15  any other failure of the database or its file (an I/O error)
 //   16  there is nothing to read: no database yet, no such board, no days
 //
+// Each connection has one SQL function of ours, record_date(record): the
+// ISO day of a stored record's date text (board_date.h), or NULL.
+//
 // A writer works in one transaction; when it fails, SQLite rolls it back,
 // so the file is as it was before the command.
 
@@ -83,7 +86,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    void CheckKind();
+    void CheckKind(HistoryAccess access);
     void MakeSchema();
 
     struct Closer {
