@@ -1,5 +1,7 @@
 #include "programs/duvostat/history/history_database.h"
 
+#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,39 @@ void RecordDate(sqlite3_context* context, int, sqlite3_value** values) {
     }
     const std::string text = IsoDateText(*date);
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// What the database file is as this program last left it: which file, its
+// size, and the times that any write changes. ctime cannot be set back by
+// hand, so a file written since by anything else never matches.
+std::string FileFingerprint(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "";
+    return "duvostat checked " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+           std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_sec) + "." +
+           std::to_string(info.st_ctim.tv_nsec) + "\n";
+}
+
+std::string RecordedFingerprint(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return "";
+    char text[256];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+// Written whole under a temporary name and renamed over the old, so a
+// reader sees the old fingerprint or the new. Losing it costs only one
+// full check.
+void RecordFingerprint(const std::string& path, const std::string& fingerprint) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return;
+    const bool written = ::write(fd, fingerprint.data(), fingerprint.size()) == static_cast<ssize_t>(fingerprint.size());
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
 }
 
 std::int64_t PragmaNumber(HistoryDatabase& database, const char* sql) {
@@ -218,11 +253,23 @@ void HistoryDatabase::BeginWriting() {
         MakeSchema();
     } else {
         CheckKind(HistoryAccess::Write);
-        HistoryStatement check(*this, "PRAGMA quick_check");
-        while (check.Step()) {
-            if (check.Text(0) != "ok") {
-                throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
-            }
+        CheckWhole();
+    }
+}
+
+void HistoryDatabase::CheckWhole() {
+    // The full check reads every page and grows with the history; the
+    // fingerprint says when the file is still as the last collect left it
+    // and checked it, so only a file written by something else since (or
+    // damaged on the disk) costs the full check.
+    if (!FileFingerprint(path_).empty() && FileFingerprint(path_) == RecordedFingerprint(FingerprintPath())) return;
+    // integrity_check, not quick_check: an index that has lost a row, or
+    // one whose root page was swapped, passes the quick one, and writing
+    // into it spreads the damage.
+    HistoryStatement check(*this, "PRAGMA integrity_check(1)");
+    while (check.Step()) {
+        if (check.Text(0) != "ok") {
+            throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
         }
     }
 }
@@ -230,6 +277,7 @@ void HistoryDatabase::BeginWriting() {
 void HistoryDatabase::Commit() {
     Execute("COMMIT");
     inTransaction_ = false;
+    RecordFingerprint(FingerprintPath(), FileFingerprint(path_));
 }
 
 void HistoryDatabase::Execute(const char* sql) {
@@ -241,7 +289,17 @@ void HistoryDatabase::Fail(int code, std::string_view doing) const {
     const int systemError = db_ ? sqlite3_system_errno(Handle()) : 0;
     const std::string detail = systemError != 0 ? std::string(" (") + std::strerror(systemError) + ")" : "";
     const std::string nothing = inTransaction_ ? "; nothing was stored" : "";
-    switch (code & 0xFF) {
+    // Past a file size limit a write fails with EFBIG, but SQLite keeps the
+    // errno of its journal's file, not ours: the limit itself tells.
+    rlimit fileSize{};
+    const int primary = code & 0xFF;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && ::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 &&
+        fileSize.rlim_cur != RLIM_INFINITY) {
+        throw HistoryFailure{kHistoryFailedExitCode, path_ + ": cannot " + std::string(doing) + ": " +
+                                                         std::strerror(EFBIG) + " (the file size limit, ulimit -f, is " +
+                                                         std::to_string(fileSize.rlim_cur) + " bytes)" + nothing};
+    }
+    switch (primary) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw HistoryFailure{kHistoryLockedExitCode,

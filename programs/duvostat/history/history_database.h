@@ -71,8 +71,10 @@ public:
 
     // For a writer: BEGIN IMMEDIATE, which takes the write lock at once (a
     // second collect waits here, not halfway through), then the schema is
-    // made if the file is new and the file checked for damage. Commit ends
-    // it; a writer destroyed without Commit rolls back.
+    // made if the file is new and the file checked for damage: wholly, with
+    // integrity_check, unless FILE-checked beside it shows the file as the
+    // last writer left it. Commit ends it and writes FILE-checked; a writer
+    // destroyed without Commit rolls back.
     void BeginWriting();
     void Commit();
 
@@ -87,6 +89,10 @@ public:
 
 private:
     void CheckKind(HistoryAccess access);
+    void CheckWhole();
+    // Beside the database: the fingerprint of the file as the last writer
+    // that checked it left it (history_database.cpp).
+    std::string FingerprintPath() const { return path_ + "-checked"; }
     void MakeSchema();
 
     struct Closer {
