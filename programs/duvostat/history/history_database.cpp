@@ -295,8 +295,8 @@ void HistoryDatabase::Fail(int code, std::string_view doing) const {
     const int primary = code & 0xFF;
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && ::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 &&
         fileSize.rlim_cur != RLIM_INFINITY) {
-        throw HistoryFailure{kHistoryFailedExitCode, path_ + ": cannot " + std::string(doing) + ": " +
-                                                         std::strerror(EFBIG) + " (the file size limit, ulimit -f, is " +
+        throw HistoryFailure{kHistoryFailedExitCode, path_ + ": cannot write: " + std::strerror(EFBIG) +
+                                                         " (the file size limit, ulimit -f, is " +
                                                          std::to_string(fileSize.rlim_cur) + " bytes)" + nothing};
     }
     switch (primary) {
