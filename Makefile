@@ -1,22 +1,33 @@
 # The two commands of the README, and a few for developers.
-#   make demo   install what is missing, build, run the viewer on the demo board
-#   make test   install what is missing, build, run every test
+#   make demo   install what building needs, build, run the viewer on the demo board
+#   make test   install what building and testing need, build, run every test
 #   make install PREFIX=DIR, make uninstall PREFIX=DIR
+#   make deb    the Debian packages, into build/deb/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DDUVOREAD_WERROR=ON
 FUZZ_SECONDS ?= 60
+# The package lists of scripts/install-deps, and whether the tests are
+# built: `make test` sets both for everything it builds.
+DEPS = build
+TESTS = OFF
+deb: DEPS = build deb
+test test-deps deb-check: DEPS = build deb test
+test: TESTS = ON
 
-.PHONY: all deps configure build demo test bench fuzz install uninstall clean
+.PHONY: all deps test-deps configure build demo test bench fuzz install uninstall deb deb-check clean
 
 all: build
 
 deps:
-	scripts/install-deps
+	scripts/install-deps $(DEPS)
+
+test-deps:
+	scripts/install-deps $(DEPS)
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDUVOREAD_TESTS=$(TESTS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,17 +36,21 @@ demo: build
 	cd $(BUILD)/demo && ../duvoread
 
 # Every test: the unit and end-to-end tests, the same suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
-# FUZZ_SECONDS.
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for
+# FUZZ_SECONDS, and the Debian packages' checks.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	scripts/test-sanitized
 	scripts/run-fuzz $(FUZZ_SECONDS)
+	scripts/deb-check
 
-fuzz: deps
+fuzz: test-deps
 	scripts/run-fuzz $(FUZZ_SECONDS)
 
-install: build
+# Installs what the last build made, as it was configured; builds first
+# only where nothing was built yet.
+install:
+	if [ ! -f $(BUILD)/CMakeCache.txt ]; then $(MAKE) build; fi
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Removes the files the last `make install` wrote (listed in
@@ -43,7 +58,17 @@ install: build
 uninstall:
 	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
 
-bench: deps
+# The .deb files, built by dpkg-buildpackage from a copy of the source in
+# build/deb/, where they are left.
+deb: test-deps
+	scripts/make-deb
+
+# The packages' checks alone: lintian, hardening, a clean Debian 12 chroot
+# and a second build for the same bytes.
+deb-check: test-deps
+	scripts/deb-check
+
+bench: test-deps
 	scripts/run-bench
 
 clean:

@@ -36,6 +36,7 @@ struct DrawFixture {
         CurrentFolder board(DUVO_BUILD_DIR "/demo");
         config = LoadConfiguration();
         dayTable = LoadDayTable(config);
+        config.dataPath.Assign(DayTableFileName(config.dataPath.View()));  // as the viewer shows it
     }
 
     EnterOnlyFrontEnd frontEnd;

@@ -1,4 +1,15 @@
-# The one place that says how DuvoRead's own code is compiled.
+# The one place that says how DuvoRead's own code is compiled and linked.
+
+# The libraries the programs link, zlib, libpng, tinfo and the C++ runtime
+# (and libsixel for the tests), are linked from their static archives where
+# the system has them: a sysop starts the viewer at every look at the board,
+# often over SSH, and each shared library a program maps costs its start
+# time before main (the bench's start-time rows put both linkings side by
+# side). The price is that a security fix to one of them needs a rebuild to
+# reach DuvoRead, so a distribution's package links them all shared (OFF),
+# as debian/rules does.
+option(DUVOREAD_STATIC_LIBRARIES "Link zlib, libpng, tinfo and the C++ runtime statically where their archives are installed" ON)
+
 function(duvo_set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(DUVOREAD_WERROR)

@@ -6,7 +6,7 @@
 #   share/man/man1/              a man page for each program installed
 #   share/applications/          the desktop entry for duvoread-window
 #   share/icons/hicolor/NxN/apps its icon, drawn at build time from the title
-#   share/systemd/user/          the daily collect into the history (service and timer)
+#   share/systemd/user/          the daily collect into the history and the report after it
 #
 # The demo board and the tests are not installed.
 include(GNUInstallDirs)
@@ -47,17 +47,31 @@ if(TARGET duvoread-window)
   endif()
 endif()
 
-# The daily collect into the history, as a systemd user service and timer
-# (share/systemd/user is where the user manager looks, under /usr/local as
-# under ~/.local). The service names the installed duvostat, whatever
-# prefix the install is given.
-install(FILES ${PROJECT_SOURCE_DIR}/share/duvoread-collect.timer DESTINATION ${CMAKE_INSTALL_DATADIR}/systemd/user)
+# The daily collect into the history, and the report rewritten after it,
+# as systemd user units. share/systemd/user is where the user manager looks
+# under /usr/local as under ~/.local; a distribution's package puts them in
+# lib/systemd/user. The units name the installed duvostat and its manual
+# page by where this install puts them, whatever its prefix: the user
+# manager's PATH and man's search path know neither ~/.local nor /opt.
+set(DUVOREAD_SYSTEMD_USER_UNIT_DIR ${CMAKE_INSTALL_DATADIR}/systemd/user CACHE STRING
+    "Where the systemd user units go, under the install prefix")
 install(CODE "
-  set(DUVOSTAT \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/duvostat\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/share/duvoread-collect.service\"
-                 \"${CMAKE_CURRENT_BINARY_DIR}/duvoread-collect.service\" @ONLY)
-  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/duvoread-collect.service\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/systemd/user\")
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  # A percent sign starts a specifier in a unit file.
+  string(REPLACE \"%\" \"%%\" prefix \"\${prefix}\")
+  set(DUVOSTAT \"\${prefix}/${CMAKE_INSTALL_BINDIR}/duvostat\")
+  if(prefix STREQUAL \"/usr\")
+    set(DOCUMENTATION \"Documentation=man:duvostat(1)\")
+  elseif(prefix MATCHES \"[ \\t]\")
+    set(DOCUMENTATION \"\")
+  else()
+    set(DOCUMENTATION \"Documentation=man:\${prefix}/${CMAKE_INSTALL_MANDIR}/man1/duvostat.1\")
+  endif()
+  foreach(unit duvoread-collect.service duvoread-collect.timer duvoread-report.service)
+    configure_file(\"${PROJECT_SOURCE_DIR}/share/\${unit}\" \"${CMAKE_CURRENT_BINARY_DIR}/units/\${unit}\" @ONLY)
+    file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/units/\${unit}\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${DUVOREAD_SYSTEMD_USER_UNIT_DIR}\")
+  endforeach()
 ")
 
 # `cmake --build build --target uninstall`: every file the last install

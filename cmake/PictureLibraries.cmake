@@ -3,18 +3,14 @@
 # terminal program writes its sixel itself, and its cell mosaic is its own
 # (only the bench's anchor links chafa).
 #
-# They are linked from their static archives where the system has them. A
-# sysop starts the viewer at every look at the board, often over SSH, and
-# each shared library a program maps costs it about a tenth of a
-# millisecond before main: for the terminal program's six, more than drawing
-# its first screen. The price is that a fix to one of these libraries needs
-# a rebuild (`make`) to reach DuvoRead.
+# They are linked from their static archives where the system has them and
+# DUVOREAD_STATIC_LIBRARIES is on (DuvoOptions.cmake says why): each shared
+# library a program maps costs it about a tenth of a millisecond before
+# main, for the terminal program's six more than drawing its first screen.
 #
-# Each becomes an interface target: duvo_png, duvo_sixel.
-option(DUVOREAD_STATIC_PICTURE_LIBRARIES "Link libpng, zlib and libsixel statically where installed" ON)
-
+# Each becomes an interface target: duvo_png, and duvo_sixel where the
+# tests or the bench are built.
 find_package(Threads REQUIRED)
-pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
 
 # Sets `out` to the archives lib<name>.a for `names`, in order, or to nothing
 # if any is missing.
@@ -36,7 +32,7 @@ function(duvo_picture_library target)
   cmake_parse_arguments(PICTURE "" "SHARED" "INCLUDES;ARCHIVES;EXTRA" ${ARGN})
   add_library(${target} INTERFACE)
   set(archives "")
-  if(DUVOREAD_STATIC_PICTURE_LIBRARIES)
+  if(DUVOREAD_STATIC_LIBRARIES)
     duvo_find_archives(archives ${PICTURE_ARCHIVES})
   endif()
   if(archives)
@@ -50,4 +46,7 @@ function(duvo_picture_library target)
 endfunction()
 
 duvo_picture_library(duvo_png INCLUDES ${PNG_INCLUDE_DIRS} ARCHIVES png16 z SHARED PNG::PNG)
-duvo_picture_library(duvo_sixel INCLUDES ${SIXEL_INCLUDE_DIRS} ARCHIVES sixel SHARED PkgConfig::SIXEL)
+if(DUVOREAD_TESTS OR DUVOREAD_BENCH)
+  pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
+  duvo_picture_library(duvo_sixel INCLUDES ${SIXEL_INCLUDE_DIRS} ARCHIVES sixel SHARED PkgConfig::SIXEL)
+endif()

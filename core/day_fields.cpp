@@ -3,45 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <type_traits>
 
 namespace duvo {
-
-namespace {
-
-template <typename Field>
-constexpr DayField Describe(std::string_view name, std::size_t offset, std::string_view screenLabel) {
-    return DayField{name, offset, sizeof(Field),
-                    std::is_signed_v<Field> ? FieldSign::Signed : FieldSign::Unsigned, screenLabel};
-}
-
-}  // namespace
-
-// Each entry takes its offset and type from DayRecord itself, so the table
-// cannot drift from the layout.
-#define DUVO_DAY_FIELD(member, label) \
-    Describe<decltype(DayRecord::member)>(#member, offsetof(DayRecord, member), label)
-
-const std::array<DayField, kDayFieldCount> kDayFields = {
-    DUVO_DAY_FIELD(users300, "300  bps --> "),
-    DUVO_DAY_FIELD(users1200, "1200 bps --> "),
-    DUVO_DAY_FIELD(users2400, "2400 bps --> "),
-    DUVO_DAY_FIELD(users9600, "9600 bps --> "),
-    DUVO_DAY_FIELD(usersOther, "Other    --> "),
-    DUVO_DAY_FIELD(percentActivity, "Percent Activity --> "),
-    DUVO_DAY_FIELD(totalCalls, "Tot Number Calls --> "),
-    DUVO_DAY_FIELD(newUsers, "Number New Users --> "),
-    DUVO_DAY_FIELD(publicPosts, "Number Pub Posts --> "),
-    DUVO_DAY_FIELD(privatePosts, "Number Pri Posts --> "),
-    DUVO_DAY_FIELD(sysopNotes, "# Notes to Sysop --> "),
-    DUVO_DAY_FIELD(reserved31, ""),
-    DUVO_DAY_FIELD(uploads, "# Uploads    --> "),
-    DUVO_DAY_FIELD(downloads, "# Downloads  --> "),
-    DUVO_DAY_FIELD(kbUploaded, "K Uploads    --> "),
-    DUVO_DAY_FIELD(kbDownloaded, "K Downloads  --> "),
-};
-
-#undef DUVO_DAY_FIELD
 
 std::int64_t DayField::Minimum() const {
     return sign == FieldSign::Unsigned ? 0 : -(std::int64_t{1} << (8 * width_bytes - 1));

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "core/day_record.h"
 
@@ -32,10 +33,54 @@ struct DayField {
 };
 
 inline constexpr std::size_t kDayFieldCount = 16;
-extern const std::array<DayField, kDayFieldCount> kDayFields;
+
+namespace day_fields_detail {
+
+template <typename Field>
+constexpr DayField Describe(std::string_view name, std::size_t offset, std::string_view screenLabel) {
+    return DayField{name, offset, sizeof(Field),
+                    std::is_signed_v<Field> ? FieldSign::Signed : FieldSign::Unsigned, screenLabel};
+}
+
+}  // namespace day_fields_detail
+
+// Each entry takes its offset and type from DayRecord itself, so the table
+// cannot drift from the layout.
+#define DUVO_DAY_FIELD(member, label) \
+    day_fields_detail::Describe<decltype(DayRecord::member)>(#member, offsetof(DayRecord, member), label)
+
+inline constexpr std::array<DayField, kDayFieldCount> kDayFields = {
+    DUVO_DAY_FIELD(users300, "300  bps --> "),
+    DUVO_DAY_FIELD(users1200, "1200 bps --> "),
+    DUVO_DAY_FIELD(users2400, "2400 bps --> "),
+    DUVO_DAY_FIELD(users9600, "9600 bps --> "),
+    DUVO_DAY_FIELD(usersOther, "Other    --> "),
+    DUVO_DAY_FIELD(percentActivity, "Percent Activity --> "),
+    DUVO_DAY_FIELD(totalCalls, "Tot Number Calls --> "),
+    DUVO_DAY_FIELD(newUsers, "Number New Users --> "),
+    DUVO_DAY_FIELD(publicPosts, "Number Pub Posts --> "),
+    DUVO_DAY_FIELD(privatePosts, "Number Pri Posts --> "),
+    DUVO_DAY_FIELD(sysopNotes, "# Notes to Sysop --> "),
+    DUVO_DAY_FIELD(reserved31, ""),
+    DUVO_DAY_FIELD(uploads, "# Uploads    --> "),
+    DUVO_DAY_FIELD(downloads, "# Downloads  --> "),
+    DUVO_DAY_FIELD(kbUploaded, "K Uploads    --> "),
+    DUVO_DAY_FIELD(kbDownloaded, "K Downloads  --> "),
+};
+
+#undef DUVO_DAY_FIELD
 
 // The field of that name, or nullptr.
 const DayField* FindDayField(std::string_view name);
+
+// The field at that offset in DayRecord, for code that names a field by its
+// member (offsetof(DayRecord, users300)); nullptr for an offset where no
+// field starts. Usable at compile time, so such a name is checked there.
+constexpr const DayField* DayFieldAt(std::size_t offset) {
+    for (const DayField& field : kDayFields)
+        if (field.offset == offset) return &field;
+    return nullptr;
+}
 
 // The field's value as the file holds it.
 std::int64_t FieldValue(const DayRecord& record, const DayField& field);

@@ -105,4 +105,10 @@ struct DayTable {
 };
 static_assert(sizeof(DayTable) == kDayTable_bytes);
 
+// The day after `day`, back to 1 after the last valid one.
+inline std::int16_t NextDay(std::int16_t day, std::int16_t dayCount) {
+    const int next = day + 1;
+    return next > dayCount ? std::int16_t{1} : static_cast<std::int16_t>(next);
+}
+
 }  // namespace duvo

@@ -23,15 +23,18 @@ DayTable ReadDayTableFile(std::string_view dosName) {
     return table;
 }
 
-DayTable LoadDayTable(ReaderConfig& config) {
+std::string DayTableFileName(std::string_view dataPath) {
+    std::string fileName(dataPath);
+    fileName += '\\';
+    fileName += kDayTableFileName;
+    return fileName;
+}
+
+DayTable LoadDayTable(const ReaderConfig& config) {
     // The file is opened by its whole name. The screen shows the name cut to
     // 255 characters; the old program also cut the name it opened, at 79,
     // which could open some other file or none, so that cut is gone.
-    std::string fileName(config.dataPath.View());
-    fileName += '\\';
-    fileName += kDayTableFileName;
-    config.dataPath.Assign(fileName);
-    return ReadDayTableFile(fileName);
+    return ReadDayTableFile(DayTableFileName(config.dataPath.View()));
 }
 
 }  // namespace duvo

@@ -2,6 +2,7 @@
 
 // Loading DUVO.DAT: the configured folder plus "\DUVO.DAT", 1125 bytes.
 
+#include <string>
 #include <string_view>
 
 #include "core/day_record.h"
@@ -11,11 +12,14 @@ namespace duvo {
 
 inline constexpr const char* kDayTableFileName = "DUVO.DAT";
 
-// Appends "\DUVO.DAT" to config.dataPath (cut to 255 characters, as the
-// record screen shows it), opens the whole name read-only, reads the first
-// 1125 bytes and closes the file. A file shorter than that stops the program
-// with error 100; every other failure with its own error number.
-DayTable LoadDayTable(ReaderConfig& config);
+// The day table's whole name: the data path, "\" and DUVO.DAT.
+std::string DayTableFileName(std::string_view dataPath);
+
+// Opens DayTableFileName(config.dataPath) read-only, reads the first 1125
+// bytes and closes the file. A file shorter than that stops the program with
+// error 100; every other failure with its own error number. The
+// configuration is left as it is.
+DayTable LoadDayTable(const ReaderConfig& config);
 
 // The table in the file of that DOS name (found as ResolveDosPath finds it):
 // its first 1125 bytes, read, checked and closed as LoadDayTable does, with

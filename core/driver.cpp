@@ -8,14 +8,12 @@
 
 namespace duvo {
 
-std::int16_t NextDay(std::int16_t day, std::int16_t dayCount) {
-    const int next = day + 1;
-    return next > dayCount ? std::int16_t{1} : static_cast<std::int16_t>(next);
-}
-
 void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& screens) {
     state.config = LoadConfiguration();
     state.dayTable = LoadDayTable(state.config);
+    // The record screen's path line shows the table's whole name: the old
+    // program appended it to the configured path itself.
+    state.config.dataPath.Assign(DayTableFileName(state.config.dataPath.View()));
     state.currentDay = 1;
     state.running = true;
     state.graphics = GraphicsSelection{};

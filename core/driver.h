@@ -10,16 +10,11 @@
 
 #include "core/day_record.h"
 #include "core/reader_config.h"
+#include "core/screen_seam.h"
 #include "platform/front_end.h"
 #include "platform/pc_platform.h"
 
 namespace duvo {
-
-// The graphics driver and mode that both graphics screens hand to InitGraph.
-struct GraphicsSelection {
-    std::int16_t driver = kEgaDriver;
-    std::int16_t mode = kEgaLowMode;
-};
 
 struct ProgramState {
     ReaderConfig config;
@@ -29,19 +24,9 @@ struct ProgramState {
     GraphicsSelection graphics;
 };
 
-struct ViewerScreens {
-    void (*showTitleScreen)(PcPlatform& platform, GraphicsSelection graphics);
-    void (*drawRecordScreen)(TextConsole& console, const DayRecord& record, const ReaderConfig& config);
-    void (*showActivityChart)(PcPlatform& platform, GraphicsSelection graphics, const DayTable& dayTable,
-                              int startDay, int dayCount);
-};
-
 // Everything after start-up step 1: loads the files, shows the title, runs
 // the browsing loop. Stops by returning normally (X) or by a ProgramHalt.
 void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& screens);
-
-// The day after `day`, back to 1 after the last valid one.
-std::int16_t NextDay(std::int16_t day, std::int16_t dayCount);
 
 // Where a file failure's report is shown. On the PC standard output was the
 // screen; a window started from a desktop menu has no terminal, so there the

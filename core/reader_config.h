@@ -24,7 +24,7 @@ inline constexpr int kMaxDayCount = 25;
 struct ReaderConfig {
     Text255 bbsName;
     Text255 sysopName;
-    Text255 dataPath;  // after the day table is loaded: the full file name
+    Text255 dataPath;  // the viewer puts the day table's whole name here once it is loaded
     std::int16_t dayCount = 0;
 };
 

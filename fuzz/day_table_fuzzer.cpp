@@ -58,7 +58,7 @@ void CheckDateRow(const PcDisplay& display, const DayRecord& record) {
 // bounds itself: checking the address of each load, as the sanitizers
 // would, made it cost as much as drawing the chart.
 __attribute__((no_sanitize("address", "undefined"))) bool OnlySixteenColours(
-    const decltype(PcDisplay::frame)& frame) {
+    const GraphicsFrame& frame) {
     const std::uint8_t* const pixels = frame.data();
     std::uint64_t highBits = 0;
     for (std::size_t i = 0; i + sizeof highBits <= sizeof frame; i += sizeof highBits) {
@@ -138,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(bytes.size() >= kDayTable_bytes, "a short file loaded");
     Require(std::memcmp(&table, bytes.data(), kDayTable_bytes) == 0, "the table is not the file's first 1125 bytes");
-    Require(config.dataPath.View() == FuzzFolder().string() + "\\" + kDayTableFileName,
-            "the path shown is not the folder plus \\DUVO.DAT");
+    Require(config.dataPath.View() == FuzzFolder().string(), "the load changed the configured path");
 
     // Any day is reached both ways: 16 and 25 share no factor.
     const int day = 1 + static_cast<int>(bytes.size() % kDayTableDays);

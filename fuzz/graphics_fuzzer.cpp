@@ -59,8 +59,6 @@ struct Box {
 
 long long FloorDiv4(long long value) { return value >= 0 ? value / 4 : -((-value + 3) / 4); }
 
-using Frame = decltype(PcDisplay::frame);
-
 // Rows are compared a word of 8 pixels at a time (they are aligned to
 // nothing in particular).
 constexpr int kWord_px = static_cast<int>(sizeof(std::uint64_t));
@@ -84,7 +82,7 @@ DUVO_HARNESS_LOOP bool BlackRow(const std::uint8_t* pixels) {
 // needs only the display's row read, so a mostly black frame, as most
 // scripts leave it, costs half a compare.
 struct FrameCopy {
-    Frame pixels{};
+    GraphicsFrame pixels{};
     std::array<bool, kFrameHeight_px> black;
     FrameCopy() { black.fill(true); }
 };
@@ -94,7 +92,7 @@ struct FrameCopy {
 // brings the copy up to the frame, row by row. The check is a lambda marked
 // DUVO_HARNESS_LOOP and reports what it finds with Fail.
 template <typename Check>
-DUVO_HARNESS_LOOP void CheckChanges(FrameCopy& before, const Frame& after, Check check) {
+DUVO_HARNESS_LOOP void CheckChanges(FrameCopy& before, const GraphicsFrame& after, Check check) {
     std::uint8_t* const oldFrame = before.pixels.data();
     const std::uint8_t* const nowFrame = after.data();
     for (int y = 0; y < kFrameHeight_px; ++y) {
@@ -116,7 +114,7 @@ DUVO_HARNESS_LOOP void CheckChanges(FrameCopy& before, const Frame& after, Check
     }
 }
 
-void CatchUp(FrameCopy& before, const Frame& after) {
+void CatchUp(FrameCopy& before, const GraphicsFrame& after) {
     CheckChanges(before, after, [](int, int, std::uint8_t, std::uint8_t) DUVO_HARNESS_LOOP {});
 }
 

@@ -47,6 +47,10 @@ struct TextCell {
 
 enum class DisplayMode { Text, Graphics };
 
+// The graphics screen: one colour index (0-15) per pixel, row by row from the
+// top left.
+using GraphicsFrame = std::array<std::uint8_t, kFrameWidth_px * kFrameHeight_px>;
+
 // One OutTextXY call of the current graphics frame. Front ends that cannot
 // show pixels use these to put the frame's texts on screen as characters.
 struct DrawnText {
@@ -63,7 +67,7 @@ struct DrawnText {
 struct PcDisplay {
     DisplayMode mode = DisplayMode::Text;
     std::array<TextCell, kTextColumns * kTextRows> cells{};
-    std::array<std::uint8_t, kFrameWidth_px * kFrameHeight_px> frame{};
+    GraphicsFrame frame{};
     std::vector<DrawnText> drawnTexts;
 
     // The cursor, 0-based, in cells. In graphics mode it still tracks where

@@ -5,7 +5,7 @@
 // text window. Works on its own copy of the table.
 
 #include "core/day_record.h"
-#include "core/driver.h"
+#include "platform/pc_platform.h"
 
 namespace duvo {
 

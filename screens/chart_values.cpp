@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/driver.h"
+#include "core/day_record.h"
 
 namespace duvo {
 

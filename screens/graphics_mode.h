@@ -2,7 +2,7 @@
 
 // The way in and out of graphics mode that both graphics screens share.
 
-#include "core/driver.h"
+#include "platform/pc_platform.h"
 
 namespace duvo {
 

@@ -1,5 +1,6 @@
 #include "screens/record_screen.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/day_fields.h"
@@ -7,7 +8,6 @@
 
 namespace duvo {
 namespace {
-
 
 // Every row is written the same way: move, label colour, label, value
 // colour, value, line end. A long value wraps and later rows overwrite it.
@@ -56,30 +56,42 @@ void WriteLegendRow(TextConsole& console, int row, std::string_view key, std::st
 struct RecordRow {
     int column;
     int row;
-    std::string_view heading;    // a row with no value
-    std::string_view fieldName;  // else the field it shows
+    std::string_view heading;  // a row with no value
+    const DayField* field;     // else the field it shows
 };
 
+// A field of the record by its member, found at compile time.
+#define DUVO_FIELD(member) DayFieldAt(offsetof(DayRecord, member))
+
 constexpr RecordRow kRecordRows[] = {
-    {1, 6, "Number of Users @", {}},
-    {1, 8, {}, "users300"},
-    {1, 9, {}, "users1200"},
-    {1, 10, {}, "users2400"},
-    {1, 11, {}, "users9600"},
-    {1, 12, {}, "usersOther"},
-    {30, 6, "Statistical Data", {}},
-    {30, 8, {}, "percentActivity"},
-    {30, 9, {}, "totalCalls"},
-    {30, 10, {}, "newUsers"},
-    {30, 11, {}, "publicPosts"},
-    {30, 12, {}, "privatePosts"},
-    {30, 13, {}, "sysopNotes"},
-    {1, 15, "File Information", {}},
-    {1, 17, {}, "uploads"},
-    {1, 18, {}, "kbUploaded"},
-    {1, 19, {}, "downloads"},
-    {1, 20, {}, "kbDownloaded"},
+    {1, 6, "Number of Users @", nullptr},
+    {1, 8, {}, DUVO_FIELD(users300)},
+    {1, 9, {}, DUVO_FIELD(users1200)},
+    {1, 10, {}, DUVO_FIELD(users2400)},
+    {1, 11, {}, DUVO_FIELD(users9600)},
+    {1, 12, {}, DUVO_FIELD(usersOther)},
+    {30, 6, "Statistical Data", nullptr},
+    {30, 8, {}, DUVO_FIELD(percentActivity)},
+    {30, 9, {}, DUVO_FIELD(totalCalls)},
+    {30, 10, {}, DUVO_FIELD(newUsers)},
+    {30, 11, {}, DUVO_FIELD(publicPosts)},
+    {30, 12, {}, DUVO_FIELD(privatePosts)},
+    {30, 13, {}, DUVO_FIELD(sysopNotes)},
+    {1, 15, "File Information", nullptr},
+    {1, 17, {}, DUVO_FIELD(uploads)},
+    {1, 18, {}, DUVO_FIELD(kbUploaded)},
+    {1, 19, {}, DUVO_FIELD(downloads)},
+    {1, 20, {}, DUVO_FIELD(kbDownloaded)},
 };
+
+#undef DUVO_FIELD
+
+constexpr bool EveryRowHeadsOrShowsAField() {
+    for (const RecordRow& row : kRecordRows)
+        if (row.heading.empty() == (row.field == nullptr)) return false;
+    return true;
+}
+static_assert(EveryRowHeadsOrShowsAField());
 
 }  // namespace
 
@@ -97,12 +109,11 @@ void DrawRecordScreen(TextConsole& console, const DayRecord& record, const Reade
     WriteTextRow(console, 1, 4, kBlue, "Date  --> ", kRed, record.Date());
 
     for (const RecordRow& row : kRecordRows) {
-        if (row.fieldName.empty()) {
+        if (row.field == nullptr) {
             WriteHeading(console, row.column, row.row, kBrown, row.heading);
         } else {
-            const DayField& field = *FindDayField(row.fieldName);
-            WriteNumberRow(console, row.column, row.row, kMagenta, field.screenLabel,
-                           static_cast<std::int32_t>(FieldValue(record, field)));
+            WriteNumberRow(console, row.column, row.row, kMagenta, row.field->screenLabel,
+                           static_cast<std::int32_t>(FieldValue(record, *row.field)));
         }
     }
 

@@ -3,7 +3,7 @@
 // The graphics title screen, shown once at start; returns after Enter, in
 // text mode with the full text window.
 
-#include "core/driver.h"
+#include "platform/pc_platform.h"
 
 namespace duvo {
 

@@ -2,7 +2,7 @@
 
 // The program's three screens, wired into the driver's seam.
 
-#include "core/driver.h"
+#include "core/screen_seam.h"
 
 namespace duvo {
 

@@ -106,7 +106,7 @@ TEST_F(DayTableLoad, FindsTheFileByItsDosNameAndOpensItReadOnly) {
         ActAsNobody guard;
         EXPECT_EQ(int{LoadDayTable(config).Day(1).users300}, 0x1234);
     }
-    EXPECT_EQ(config.dataPath.View(), "C:\\BBS\\DUVO.DAT");
+    EXPECT_EQ(config.dataPath.View(), "C:\\BBS");
 }
 
 TEST_F(DayTableLoad, OpensTheWholeNameWhenTheShownPathIsCut) {
@@ -120,7 +120,7 @@ TEST_F(DayTableLoad, OpensTheWholeNameWhenTheShownPathIsCut) {
     ReaderConfig config;
     config.dataPath.Assign(folder);
     EXPECT_EQ(int{LoadDayTable(config).Day(1).users300}, 0x1234);
-    EXPECT_EQ(config.dataPath.View(), (folder + "\\DUVO.DAT").substr(0, 255));
+    EXPECT_EQ(config.dataPath.View(), folder);
 }
 
 TEST_F(DayTableLoad, StopsWithTheErrorNumberOfTheFailingStep) {

@@ -10,7 +10,8 @@ build_dir=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 
 # Files in FOLDER never include a header whose path starts with PREFIX.
-# FOLDER alone is the files directly in it; FOLDER/** takes its subfolders too.
+# FOLDER alone is the files directly in it; FOLDER/** takes its subfolders
+# too; a file's own path is that file.
 #   FOLDER                     PREFIX
 include_rules="
   platform                     platform/host/
@@ -26,6 +27,11 @@ include_rules="
   platform/fonts/**            platform/window/
   platform/fonts/**            platform/headless/
   platform/window/**           platform/host/
+  platform/graphics/fill_style.h       platform/graphics/graphics_
+  platform/graphics/fill_style.cpp     platform/graphics/graphics_
+  platform/graphics/frame_painter.h    platform/graphics/graphics_
+  platform/graphics/frame_painter.cpp  platform/graphics/graphics_
+  screens/**                   core/driver.h
   platform/terminal/cells/**   platform/terminal/mosaic/
   platform/terminal/pixels/**  platform/terminal/mosaic/
   programs/duvostat/sheet/**   programs/duvostat/history/
@@ -52,6 +58,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 sources_in() {  # FOLDER or FOLDER/**
     local folder=$1 depth=(-maxdepth 1)
+    if [ -f "$source_dir/$folder" ]; then echo "$source_dir/$folder"; return 0; fi
     if [[ $folder == */'**' ]]; then folder=${folder%/'**'}; depth=(); fi
     [ -d "$source_dir/$folder" ] || { fail "no folder $folder"; return 0; }
     find "$source_dir/$folder" "${depth[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) | sort

@@ -140,7 +140,7 @@ TEST(TerminalGraphics, SixelAnswerDrawsAtTheReportedCellSize) {
     frontEnd.Close();
 }
 
-TEST(TerminalGraphics, NoProbeInsideMultiplexersAndNoPictureWithoutAnAnswer) {
+TEST(TerminalGraphics, NoProbeInsideMultiplexersAndTheMosaicWhereNoPictureCanShow) {
     struct Case {
         const char* name;
         TerminalEnvironment environment;
@@ -153,6 +153,9 @@ TEST(TerminalGraphics, NoProbeInsideMultiplexersAndNoPictureWithoutAnAnswer) {
         {"TERM=screen inside ssh", {false, false, "screen.xterm-256color", ""}, "", false},
         {"a terminal that answers no graphics", kXterm, "\x1b[?64;1;2;6;22c", true},
         {"a terminal that does not answer at all", kXterm, "", true},
+        // Sixel, but a cell of 1000x2000 pixels: a picture that size is not
+        // believed, so the mosaic shows, not a blank screen.
+        {"sixel at an unbelievable cell size", kXterm, "\x1b[6;2000;1000t\x1b[?63;1;2;4;6c", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +169,9 @@ TEST(TerminalGraphics, NoProbeInsideMultiplexersAndNoPictureWithoutAnAnswer) {
         EXPECT_FALSE(Contains(shown, kKittyImage));
         EXPECT_FALSE(Contains(shown, "\x1bP"));
         EXPECT_FALSE(Contains(shown, "\x1b[?25l")) << "the mosaic keeps the cursor";
+        VtermScreen screen;
+        screen.Feed(shown);
+        EXPECT_EQ(screen.RowText(2).substr(1, 13), "[Enter] Exits");
         EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
         frontEnd.Close();
     }

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -161,7 +165,42 @@ TEST(TerminalSizes, AnEnterTypedBeforeTheStartIsStillEnter) {
     frontEnd.Close();
 }
 
+// Hardcopy entries as the terminfo database has them, compiled for the test
+// so that it needs no package beyond ncurses-base; the system's own entries
+// come after them.
+class HardcopyEntries {
+public:
+    HardcopyEntries() {
+        const std::filesystem::path source = folder_ / "hardcopy.src";
+        std::ofstream(source) << "lpr|printer|line printer,\n\thc, os, cols#132, lines#66,\n"
+                                 "\tbel=^G, cr=\\r, cub1=^H, cud1=\\n, ff=^L, ind=\\n,\n"
+                                 "tty33|tty35|model 33 or 35 teletype,\n\thc, os, xon, cols#72,\n"
+                                 "\tbel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
+        const std::string command = "tic -o '" + folder_.string() + "' '" + source.string() + "' 2>/dev/null";
+        compiled_ = std::system(command.c_str()) == 0;
+        if (const char* dirs = std::getenv("TERMINFO_DIRS")) saved_ = dirs;
+        // An empty entry is the system's own place.
+        setenv("TERMINFO_DIRS", (folder_.string() + ":" + saved_.value_or("")).c_str(), 1);
+    }
+    ~HardcopyEntries() {
+        if (saved_) setenv("TERMINFO_DIRS", saved_->c_str(), 1);
+        else unsetenv("TERMINFO_DIRS");
+        std::filesystem::remove_all(folder_);
+    }
+    bool Compiled() const { return compiled_; }
+
+private:
+    std::filesystem::path folder_ = [] {
+        std::string name = (std::filesystem::temp_directory_path() / "duvo-terminfo-XXXXXX").string();
+        return std::filesystem::path(mkdtemp(name.data()));
+    }();
+    bool compiled_ = false;
+    std::optional<std::string> saved_;
+};
+
 TEST(TerminalCapabilities, TerminfoSaysWhetherTheCursorCanBePlaced) {
+    const HardcopyEntries hardcopy;
+    ASSERT_TRUE(hardcopy.Compiled());
     struct Case {
         const char* term;
         bool addresses;
@@ -169,6 +208,7 @@ TEST(TerminalCapabilities, TerminfoSaysWhetherTheCursorCanBePlaced) {
     const Case cases[] = {
         {"xterm-256color", true}, {"linux", true}, {"vt100", true},
         {"dumb", false},          {"", false},     {"no-such-terminal-here", true},  // unknown: believed
+        {"lpr", false},           {"tty33", false},  // hardcopy: nothing to place
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);

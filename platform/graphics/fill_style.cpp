@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/graphics/graphics_state.h"
-
 namespace duvo {
 
 namespace {
 
 // Half the pixels, in pairs: rows alternately 11001100 and 00110011.
 constexpr std::uint8_t kInterleave[8] = {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33};
-
-bool IsKnownPattern(FillPattern pattern) {
-    return pattern == FillPattern::Empty || pattern == FillPattern::Solid || pattern == FillPattern::Interleave;
-}
 
 }  // namespace
 
@@ -40,16 +34,6 @@ void FillStyle::PaintSpan(std::uint8_t* row, int left, int right, int y) const {
             break;
     }
     std::fill(row + left, row + right + 1, color);
-}
-
-void GraphicsKernel::SetColor(int color) { state_->color = static_cast<std::uint8_t>(color & 0x0F); }
-
-void GraphicsKernel::SetFillStyle(FillPattern pattern, int color) {
-    if (!IsKnownPattern(pattern)) {
-        Fail(kGraphicsError);
-        return;
-    }
-    state_->fill = FillStyle{pattern, static_cast<std::uint8_t>(color & 0x0F)};
 }
 
 }  // namespace duvo

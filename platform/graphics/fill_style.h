@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/graphics/graphics_kernel.h"
-
 namespace duvo {
+
+enum class FillPattern : int { Empty = 0, Solid = 1, Interleave = 9 };
 
 struct FillStyle {
     FillPattern pattern = FillPattern::Solid;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/graphics/graphics_state.h"
 
 namespace duvo {
 
@@ -71,12 +70,6 @@ void FramePainter::Fill(Coord left, Coord top, Coord right, Coord bottom, const 
     for (Coord y = y0; y <= y1; ++y)
         fill.PaintSpan(&display_.Pixel(0, static_cast<int>(y)), static_cast<int>(x0), static_cast<int>(x1),
                        static_cast<int>(y));
-}
-
-void GraphicsKernel::Rectangle(int x1, int y1, int x2, int y2) {
-    RequireGraphics();
-    FramePainter(display_).Outline(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
-                                   state_->color);
 }
 
 }  // namespace duvo

@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/fill_style.h"
 #include "platform/pc_display.h"
 #include "platform/text_console.h"
 
@@ -44,8 +45,13 @@ namespace duvo {
 inline constexpr int kEgaDriver = 3;
 inline constexpr int kEgaLowMode = 0;  // 640x200, 16 colours
 
+// The graphics driver and mode that a program hands to InitGraph.
+struct GraphicsSelection {
+    std::int16_t driver = kEgaDriver;
+    std::int16_t mode = kEgaLowMode;
+};
+
 enum class FontNumber : int { Default = 0, Triplex = 1, Small = 2, SansSerif = 3, Gothic = 4 };
-enum class FillPattern : int { Empty = 0, Solid = 1, Interleave = 9 };
 enum class Bar3DTop { Omitted, Drawn };
 
 inline constexpr int kHorizontalText = 0;

@@ -236,8 +236,7 @@ std::string TerminalFrontEnd::Notice(TerminalSize size) {
 }
 
 bool TerminalFrontEnd::PictureShows() const {
-    // Sixel needs the cell size to be placed exactly; kitty scales itself.
-    return picture_ && (*graphicsMethod_ == GraphicsMethod::Kitty || PixelCellSize());
+    return picture_ && picture_->CanShow(PixelCellSize());
 }
 
 KeyEvent TerminalFrontEnd::NextKey() {

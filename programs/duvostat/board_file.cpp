@@ -119,7 +119,7 @@ std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string
         } else {
             board.fileName = kConfigFileName;
             board.config = LoadConfiguration();
-            board.fileName = std::string(board.config->dataPath.View()) + "\\" + kDayTableFileName;
+            board.fileName = DayTableFileName(board.config->dataPath.View());
             board.table = LoadDayTable(*board.config);
         }
     } catch (const ProgramHalt& halt) {

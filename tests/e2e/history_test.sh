@@ -16,7 +16,7 @@ units="$prefix/share/systemd/user"
 for unit in duvoread-collect.service duvoread-collect.timer; do
   [ -f "$units/$unit" ] || fail "$unit is not installed"
 done
-grep -qx "ExecStart=$prefix/bin/duvostat collect --quiet \${DUVOREAD_BOARD}" "$units/duvoread-collect.service" ||
+grep -qx "ExecStart=\"$prefix/bin/duvostat\" collect --quiet \${DUVOREAD_BOARD}" "$units/duvoread-collect.service" ||
   fail "the service does not run the installed duvostat: $(grep ExecStart "$units/duvoread-collect.service")"
 if command -v systemd-analyze > /dev/null; then
   # Only the man page, which is not where man looks, may be missing.

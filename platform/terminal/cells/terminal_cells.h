@@ -23,7 +23,6 @@ struct TerminalCell {
 };
 
 using TerminalGrid = std::array<TerminalCell, kTextColumns * kTextRows>;
-using GraphicsFrame = decltype(PcDisplay::frame);
 
 inline TerminalCell& CellAt(TerminalGrid& grid, int column, int row) {
     return grid[static_cast<std::size_t>(row * kTextColumns + column)];

@@ -32,7 +32,7 @@ constexpr std::size_t kKeptEncodings = 64;
 
 // The frame as (length - 1, colour) pairs, each run at most 256 long: the
 // same frame gives the same bytes, and a different one different bytes.
-std::string RunsOf(const decltype(PcDisplay::frame)& frame) {
+std::string RunsOf(const GraphicsFrame& frame) {
     std::string runs;
     for (std::size_t at = 0; at < frame.size();) {
         std::size_t length = 1;
@@ -90,11 +90,16 @@ const std::string& PixelPicture::Encode(const PcDisplay& display, int width_px, 
     return encoded_.front().image;
 }
 
+bool PixelPicture::CanShow(std::optional<CellSize> cell) const {
+    // Sixel is placed pixel for pixel at the cell size; kitty scales itself.
+    return method_ == GraphicsMethod::Kitty || Believable(cell).has_value();
+}
+
 std::string PixelPicture::Show(const PcDisplay& display, std::optional<CellSize> cell, int rows) {
     rows = std::clamp(rows, 1, kTextRows);
     cell = Believable(cell);
     if (shown_ && shown_->cell == cell && shown_->rows == rows && shown_->frame == display.frame) return {};
-    if (method_ == GraphicsMethod::Sixel && !cell) return Remove();
+    if (!CanShow(cell)) return Remove();
 
     std::string out;
     if (method_ == GraphicsMethod::Kitty) {

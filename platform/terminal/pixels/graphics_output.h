@@ -42,6 +42,11 @@ public:
     // `method` is Kitty or Sixel.
     explicit PixelPicture(GraphicsMethod method) : method_(method) {}
 
+    // Whether a picture can show at all with cells of that size (or none
+    // known): the one rule, which Show follows too. Where it cannot, the
+    // caller draws the mosaic.
+    bool CanShow(std::optional<CellSize> cell) const;
+
     // The bytes that show the display's frame over 80 x `rows` cells
     // (1-25); nothing if the terminal shows this very frame at this size
     // already, or cannot show it.
@@ -54,12 +59,10 @@ public:
     void Invalidate() { shown_.reset(); }
 
 private:
-    using Frame = decltype(PcDisplay::frame);
-
     struct Shown {
         std::optional<CellSize> cell;
         int rows = kTextRows;
-        Frame frame;
+        GraphicsFrame frame;
     };
 
     // One frame's image (PNG or sixel) at one size in pixels. The frame is

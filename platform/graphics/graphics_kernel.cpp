@@ -1,8 +1,20 @@
-#include "platform/graphics/graphics_state.h"
+#include "platform/graphics/graphics_kernel.h"
 
+#include <algorithm>
+
+#include "platform/graphics/frame_painter.h"
+#include "platform/graphics/graphics_state.h"
 #include "platform/program_halt.h"
 
 namespace duvo {
+
+namespace {
+
+bool IsKnownPattern(FillPattern pattern) {
+    return pattern == FillPattern::Empty || pattern == FillPattern::Solid || pattern == FillPattern::Interleave;
+}
+
+}  // namespace
 
 GraphicsKernel::GraphicsKernel(PcDisplay& display, TextConsole& console)
     : display_(display), console_(console), state_(std::make_unique<State>()) {}
@@ -58,6 +70,22 @@ void GraphicsKernel::RequireGraphics() {
     console_.EndLine();
     console_.Present();
     throw ProgramHalt{1, {}};
+}
+
+void GraphicsKernel::SetColor(int color) { state_->color = static_cast<std::uint8_t>(color & 0x0F); }
+
+void GraphicsKernel::SetFillStyle(FillPattern pattern, int color) {
+    if (!IsKnownPattern(pattern)) {
+        Fail(kGraphicsError);
+        return;
+    }
+    state_->fill = FillStyle{pattern, static_cast<std::uint8_t>(color & 0x0F)};
+}
+
+void GraphicsKernel::Rectangle(int x1, int y1, int x2, int y2) {
+    RequireGraphics();
+    FramePainter(display_).Outline(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                                   state_->color);
 }
 
 }  // namespace duvo
