@@ -37,6 +37,14 @@ bool Contains(const std::string& text, std::string_view part) { return text.find
 
 std::string TableBytes(const DayTable& table) { return {reinterpret_cast<const char*>(&table), sizeof table}; }
 
+// SQL run on the database as another program would, outside duvostat.
+void ExecuteSql(const std::string& database, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 TEST(HistoryDate, BoardDatesPivotAtEightyAndMustBeRealDays) {
     struct Case {
         const char* text;
@@ -292,12 +300,7 @@ TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
 }
 
 TEST_F(History, AnEmptyOrHalfMadeDatabaseIsNothingToReadOrNotAHistory) {
-    auto execute = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(board_.Database().c_str(), &db);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
+    auto execute = [&](const char* sql) { ExecuteSql(board_.Database(), sql); };
     auto collected = [&] {
         board_.WriteTable(DatedTable(0, 25));
         ASSERT_EQ(Collect().exitCode, 0);
@@ -397,12 +400,7 @@ TEST_F(History, TwoCollectsAtOnceBothSucceed) {
 // command then says; the file is left exactly as it was.
 TEST_F(History, RefusesWhatIsNotItsOwnHistoryAndLeavesTheFileAlone) {
     board_.WriteTable(DatedTable(0, 25));
-    auto execute = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(board_.Database().c_str(), &db);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
+    auto execute = [&](const char* sql) { ExecuteSql(board_.Database(), sql); };
     auto writeText = [&](const std::string& text) { std::ofstream(board_.Database(), std::ios::binary) << text; };
     auto damage = [&] {
         ASSERT_EQ(Collect().exitCode, 0);
