@@ -2,12 +2,13 @@
 // and floors, and prints one table (Markdown) on standard output. Details,
 // and anything that went wrong, go to standard error.
 //
-//   duvoread-bench [--quick | --bytes]
+//   duvoread-bench [--quick | --bytes | --links]
 //
 // --quick runs fewer start-up pairs and shorter benchmarks: for trying the
 // bench, not for the numbers. --bytes gives only the rows of bytes on the
 // wire, which no timing moves: a change that must leave the terminal's
-// output alone compares them before and after.
+// output alone compares them before and after. --links gives only the rows
+// of slow and distant links.
 
 #include <cstdio>
 #include <cstring>
@@ -44,12 +45,17 @@ void Append(std::vector<TableRow>& rows, const std::vector<TableRow>& more) {
 int main(int argc, char** argv) {
     const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
     const bool bytesOnly = argc == 2 && std::strcmp(argv[1], "--bytes") == 0;
-    if (argc > 2 || (argc == 2 && !quick && !bytesOnly)) {
-        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes]\n");
+    const bool linksOnly = argc == 2 && std::strcmp(argv[1], "--links") == 0;
+    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly)) {
+        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links]\n");
         return 2;
     }
     std::vector<TableRow> rows;
     try {
+        if (linksOnly) {
+            std::fputs(FormatTable(LinkRows(kBuildDir, kBoardDir, 1)).c_str(), stdout);
+            return 0;
+        }
         std::fprintf(stderr, "bench: bytes on the wire\n");
         const SessionScreens session = RecordSession(kBoardDir);
         Append(rows, TerminalWireRows(session));

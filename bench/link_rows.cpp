@@ -172,6 +172,39 @@ TableRow HiddenBytesRow(const fs::path& buildDir, const fs::path& boardDir) {
                     VerdictOf(beside <= 64)};
 }
 
+// From the record screen, whose pacing answer the link lost, to the chart,
+// 50 ms later: how long the chart's last byte takes after the key.
+double ChartAfterALostAnswer_ms(const fs::path& buildDir, const fs::path& boardDir, bool kitty, bool lose) {
+    Viewer viewer(buildDir, boardDir);
+    TerminalModel model(viewer.pty.master, {.kitty = kitty});
+    model.WaitQuiet(300, 10000);
+    if (lose) model.LoseNextAnswer();
+    model.Type("\r");
+    // The key comes soon after the record screen: its answer is still owed.
+    std::this_thread::sleep_for(milliseconds(50));
+    const std::size_t before = model.Received().size();
+    const auto start = TerminalModel::Clock::now();
+    model.Type("g");
+    // The chart may be held for seconds: its first byte is waited for, then
+    // the rest.
+    while (model.Received().size() == before && TerminalModel::Clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(milliseconds(5));
+    model.WaitQuiet(300, 10000);
+    return Seconds(model.LastReceived() - start);
+}
+
+TableRow LostAnswerRow(const fs::path& buildDir, const fs::path& boardDir, bool kitty) {
+    const double lost = ChartAfterALostAnswer_ms(buildDir, boardDir, kitty, true);
+    const double answered = ChartAfterALostAnswer_ms(buildDir, boardDir, kitty, false);
+    return TableRow{std::string("One lost DA1 answer: G -> chart (") + (kitty ? "kitty" : "mosaic") + ")",
+                    FormatMilliseconds(lost),
+                    FormatMilliseconds(answered) + " (nothing lost)",
+                    "",
+                    "",
+                    "<= 500 ms",
+                    VerdictOf(lost <= 500)};
+}
+
 }  // namespace
 
 std::vector<TableRow> LinkRows(const fs::path& buildDir, const fs::path& boardDir, int trials) {
@@ -180,6 +213,8 @@ std::vector<TableRow> LinkRows(const fs::path& buildDir, const fs::path& boardDi
     rows.push_back(ProbeRow(buildDir, boardDir, 2000));
     for (TableRow& row : HeldKeyRows(buildDir, boardDir, trials)) rows.push_back(std::move(row));
     rows.push_back(HiddenBytesRow(buildDir, boardDir));
+    rows.push_back(LostAnswerRow(buildDir, boardDir, false));
+    rows.push_back(LostAnswerRow(buildDir, boardDir, true));
     return rows;
 }
 

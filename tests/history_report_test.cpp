@@ -2,12 +2,15 @@
 // real browser shows of it.
 
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include "platform/pc_palette.h"
 #include "programs/duvostat/board_date.h"
+#include "programs/duvostat/report/site_chart.h"
 #include "tests/support/history_fixture.h"
 #include "tests/support/png_reader.h"
 
@@ -54,23 +58,74 @@ protected:
     ProgramRun Write() const { return board_.Run("report", {site_.string()}); }
 };
 
-TEST_F(Report, EscapesTheBoardsTextsAndHoldsTheViewsTables) {
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The cells of the row whose head holds `head`, in a table of that class.
+std::vector<std::string> RowCells(const std::string& html, const std::string& tableClass, const std::string& head) {
+    const std::size_t table = html.find("<table class=\"" + tableClass + "\"");
+    if (table == std::string::npos) return {};
+    const std::size_t end = html.find("</table>", table);
+    const std::size_t at = html.find(head, table);
+    if (at == std::string::npos || at > end) return {};
+    const std::size_t rowEnd = html.find("</tr>", at);
+    std::vector<std::string> cells;
+    for (std::size_t cell = html.find("<td", at); cell < rowEnd; cell = html.find("<td", cell + 1)) {
+        const std::size_t open = html.find('>', cell) + 1;
+        cells.push_back(html.substr(open, html.find("</td>", open) - open));
+    }
+    return cells;
+}
+
+TEST_F(Report, EveryPageEscapesTheBoardsTextsAndTheSiteHoldsItsFiles) {
     const ProgramRun run = Write();
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string html = ReadWholeFile(site_ / "index.html");
-    EXPECT_TRUE(Contains(html, "<h1>Night &lt;b&gt;Owl&lt;/b&gt; &amp; &quot;Friends&quot; &#39;BBS&#39;</h1>"));
-    EXPECT_FALSE(Contains(html, "<b>"));
-    EXPECT_TRUE(Contains(html, "<meta name=\"viewport\""));
-    for (const char* id : {"days-10", "days-30", "months-30", "days-90", "months-90", "days-365", "months-365"}) {
-        EXPECT_TRUE(Contains(html, "<table id=\"" + std::string(id) + "\">\n<caption>")) << id;
+    EXPECT_EQ(FilesIn(site_),
+              (std::vector<std::string>{"activity-10.png", "badge.svg", "data.html", "days.csv", "days.html",
+                                        "embed.html", "favicon.svg", "feed.xml", "history.json", "index.html",
+                                        "month-1994-03.html", "month-1994-04.html", "months.html", "style.css",
+                                        "year-1994.html", "years.html"}));
+    const std::string escaped = "Night &lt;b&gt;Owl&lt;/b&gt; &amp; &quot;Friends&quot; &#39;BBS&#39;";
+    for (const std::string& name : FilesIn(site_)) {
+        if (!name.ends_with(".html") && name != "feed.xml") continue;
+        const std::string text = ReadWholeFile(site_ / name);
+        EXPECT_TRUE(Contains(text, escaped)) << name;
+        EXPECT_FALSE(Contains(text, "<b>")) << name;
     }
-    EXPECT_EQ(std::count(html.begin(), html.end(), '\n') > 100, true);
-    EXPECT_TRUE(Contains(html, "<h2 id=\"last-30-title\">The last 30 days: 1994-03-11 to 1994-04-09</h2>"));
-    // A file holds only the files the page names.
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(site_)) files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"activity-10.png", "index.html", "style.css"}));
+    EXPECT_TRUE(Contains(ReadWholeFile(site_ / "index.html"), "<h1>" + escaped + "</h1>"));
+    EXPECT_TRUE(Contains(ReadWholeFile(site_ / "history.json"),
+                         "\"name\": \"Night <b>Owl</b> & \\\"Friends\\\" 'BBS'\""));
+    // The time shown is the last collect's, so the same history gives the same bytes.
+    const std::string lastCollect =
+        test::QueryColumn(board_.Database(), "SELECT max(collected_at) FROM collection").front();
+    EXPECT_TRUE(Contains(ReadWholeFile(site_ / "index.html"), "<time datetime=\"" + lastCollect + "\">"));
+    EXPECT_TRUE(Contains(ReadWholeFile(site_ / "month-1994-04.html"), "1\u20139 April 1994, so far"));
+}
+
+// March 1994 is whole: days 0 to 30 of the fixture, k = 1 to 31, so every
+// total is the field's factor times 496 but for those taken modulo.
+TEST_F(Report, AMonthsRowHoldsEveryTotalOfItsDays) {
+    ASSERT_EQ(Write().exitCode, 0);
+    const std::string months = ReadWholeFile(site_ / "months.html");
+    const std::string march = "March 1994</a></th>";
+    const std::map<std::string, std::vector<std::string>> expected = {
+        // days, not collected, activity's average (37k tenths, less 1000 for k = 28 to 31), calls, new users
+        {"periods-calls", {"31", "0", "46.3", "7936", "90"}},
+        {"periods-messages", {"31", "2976", "3472", "31"}},
+        {"periods-files", {"31", "3968", "4464"}},
+        {"periods-kilobytes", {"31", "49600000", "99200000"}},
+        {"periods-speeds", {"31", "496", "992", "1488", "1984", "2480"}},
+    };
+    for (const auto& [table, cells] : expected) EXPECT_EQ(RowCells(months, table, march), cells) << table;
+    // The month's own page foots its days with the same totals.
+    const std::string page = ReadWholeFile(site_ / "month-1994-03.html");
+    EXPECT_EQ(RowCells(page, "days-calls", "Total, 31 days"), (std::vector<std::string>{"46.3", "7936", "90"}));
+    EXPECT_EQ(RowCells(page, "days-calls", "Average a day"), (std::vector<std::string>{"46.3", "256.0", "2.9"}));
+    EXPECT_TRUE(Contains(page, "data-days-collected=\"31\" data-days-missing=\"0\""));
 }
 
 TEST_F(Report, TheChartIsTheViewersOwnFrameOfTheLastTenDays) {
@@ -92,27 +147,142 @@ TEST_F(Report, TheChartIsTheViewersOwnFrameOfTheLastTenDays) {
     EXPECT_EQ(published->palette, shown->palette);
 }
 
-TEST_F(Report, ReplacesOnlyAnEarlierReportAndLeavesNoHalfOfOne) {
+TEST_F(Report, ReplacesOnlyItsOwnFilesAndRefusesAnythingElseNamingIt) {
     ASSERT_EQ(Write().exitCode, 0);
     const std::string first = ReadWholeFile(site_ / "index.html");
     board_.WriteTable(DatedTable(40, 25));
     ASSERT_EQ(board_.Run("collect").exitCode, 0);
     ASSERT_EQ(Write().exitCode, 0);
     EXPECT_NE(ReadWholeFile(site_ / "index.html"), first);
+    EXPECT_TRUE(fs::exists(site_ / "month-1994-05.html"));
 
-    // A folder of other things is never replaced.
-    const fs::path photos = board_.Board().Folder() / "photos";
-    fs::create_directory(photos);
-    board_.Board().WriteFile("photos/cat.jpg", "meow");
-    const ProgramRun refused = board_.Run("report", {photos.string()});
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(Contains(refused.err, "\"cat.jpg\", which a report does not write")) << refused.err;
-    EXPECT_EQ(ReadWholeFile(photos / "cat.jpg"), "meow");
-    EXPECT_FALSE(fs::exists(photos / "index.html"));
-
-    for (const auto& entry : fs::directory_iterator(board_.Board().Folder())) {
-        EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp-")) << entry.path();
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder of a page's name",
+         [](const fs::path& site) {
+             fs::remove(site / "index.html");
+             fs::create_directories(site / "index.html/deep");
+             std::ofstream(site / "index.html/deep/mine.txt") << "precious";
+         },
+         "/index.html is not a file a report wrote"},
+        {"a link of a page's name",
+         [this](const fs::path& site) {
+             fs::remove(site / "style.css");
+             std::ofstream(board_.Board().Folder() / "mine.css") << "precious";
+             fs::create_symlink(board_.Board().Folder() / "mine.css", site / "style.css");
+         },
+         "/style.css is not a file a report wrote"},
+        {"a FIFO of a data file's name",
+         [](const fs::path& site) {
+             fs::remove(site / "days.csv");
+             ASSERT_EQ(::mkfifo((site / "days.csv").c_str(), 0600), 0);
+         },
+         "/days.csv is not a file a report wrote"},
+        {"a folder of a staged file's name",
+         [](const fs::path& site) { fs::create_directories(site / ".index.html.new/deep"); },
+         "/.index.html.new is not a file a report staged"},
+        {"a file of the user's",
+         [](const fs::path& site) { std::ofstream(site / "cat.jpg") << "meow"; },
+         "holds \"cat.jpg\", which a report does not write"},
+    };
+    for (const Case& c : cases) {
+        const fs::path site = board_.Board().Folder() / "refused";
+        fs::remove_all(site);
+        ASSERT_EQ(board_.Run("report", {site.string()}).exitCode, 0) << c.name;
+        c.plant(site);
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(site)) {
+            before[entry.path().string()] = entry.is_regular_file() && !entry.is_symlink() ? ReadWholeFile(entry.path()) : "";
+        }
+        const ProgramRun refused = board_.Run("report", {site.string()});
+        EXPECT_EQ(refused.exitCode, 2) << c.name;
+        EXPECT_TRUE(Contains(refused.err, c.said)) << c.name << ": " << refused.err;
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(site)) {
+            after[entry.path().string()] = entry.is_regular_file() && !entry.is_symlink() ? ReadWholeFile(entry.path()) : "";
+        }
+        EXPECT_EQ(after, before) << c.name << ": the folder changed";
     }
+    EXPECT_EQ(ReadWholeFile(board_.Board().Folder() / "mine.css"), "precious");
+}
+
+// Runs duvostat as a user whom file modes bind: root loses the
+// capabilities that override them.
+ProgramRun RunBoundByModes(const HistoryBoardFolder& board, const std::vector<std::string>& arguments) {
+    std::string command = ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- " : "";
+    command += Quoted(std::string(DUVO_BUILD_DIR) + "/duvostat");
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    const fs::path err = board.Board().Folder() / "err.txt";
+    command += " --db " + Quoted(board.Database()) + " 2> " + Quoted(err.string()) + " > /dev/null";
+    ProgramRun run;
+    run.exitCode = Shell(command);
+    run.err = ReadWholeFile(err);
+    return run;
+}
+
+TEST_F(Report, WritesInAFolderWhoseParentItCannotWriteAndSaysWhichFolderIsReadOnly) {
+    const fs::path root = board_.Board().Folder() / "www";
+    const fs::path site = root / "bbs-stats";
+    fs::create_directories(site);
+    ASSERT_EQ(board_.Run("report", {site.string()}).exitCode, 0);
+    // A stopped run of ours left a staged file.
+    std::ofstream(site / ".index.html.new") << "<p>half a pa";
+    board_.WriteTable(DatedTable(40, 25));
+    ASSERT_EQ(board_.Run("collect").exitCode, 0);
+    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    const ProgramRun inPlace = RunBoundByModes(board_, {"report", site.string()});
+    EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_TRUE(Contains(ReadWholeFile(site / "index.html"), "1994-05-"));
+    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.starts_with(".")) << name;
+    EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
+
+    // A folder not yet there cannot be made: the message names the parent.
+    const ProgramRun notMade = RunBoundByModes(board_, {"report", (root / "new-stats").string()});
+    EXPECT_EQ(notMade.exitCode, 2);
+    EXPECT_TRUE(Contains(notMade.err, root.string() + ": Permission denied (the folder \"new-stats\" cannot be made"))
+        << notMade.err;
+
+    // The report's own folder read-only: that folder is named, and it is left as it was.
+    fs::permissions(root, fs::perms::owner_all);
+    const std::string before = ReadWholeFile(site / "index.html");
+    board_.WriteTable(DatedTable(60, 25));
+    ASSERT_EQ(board_.Run("collect").exitCode, 0);
+    fs::permissions(site, fs::perms::owner_read | fs::perms::owner_exec);
+    const ProgramRun readOnly = RunBoundByModes(board_, {"report", site.string()});
+    fs::permissions(site, fs::perms::owner_all);
+    EXPECT_EQ(readOnly.exitCode, 2);
+    EXPECT_TRUE(Contains(readOnly.err, site.string() + ": Permission denied (no file can be written in this folder)"))
+        << readOnly.err;
+    EXPECT_EQ(ReadWholeFile(site / "index.html"), before);
+    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.starts_with(".")) << name;
+    EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
+}
+
+TEST_F(Report, TheSameHistoryLeavesEveryFileAsItWasAndFilesNoLongerWrittenGo) {
+    ASSERT_EQ(Write().exitCode, 0);
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> before;
+    for (const std::string& name : FilesIn(site_)) before[name] = {ReadWholeFile(site_ / name), fs::last_write_time(site_ / name)};
+    // A month page the history no longer has (written by a report of another board, say) is the report's to remove,
+    // and so is the staging folder an earlier version of the report left beside the folder when it was stopped,
+    // but not a folder of that name that holds anything else.
+    std::ofstream(site_ / "month-1990-01.html") << "old";
+    const fs::path folder = board_.Board().Folder();
+    fs::create_directory(folder / "site.tmp-AbC123");
+    std::ofstream(folder / "site.tmp-AbC123/index.html") << "an old page";
+    fs::create_directory(folder / "site.tmp-XyZ789");
+    std::ofstream(folder / "site.tmp-XyZ789/notes.txt") << "mine";
+    ASSERT_EQ(Write().exitCode, 0);
+    EXPECT_FALSE(fs::exists(folder / "site.tmp-AbC123"));
+    EXPECT_EQ(ReadWholeFile(folder / "site.tmp-XyZ789/notes.txt"), "mine");
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> after;
+    for (const std::string& name : FilesIn(site_)) after[name] = {ReadWholeFile(site_ / name), fs::last_write_time(site_ / name)};
+    EXPECT_EQ(after, before);
 }
 
 // A screenshot, as RGB.
@@ -200,22 +370,28 @@ TEST_F(Report, ABrowserShowsTheViewersPixelsAndTheHistorysNumbers) {
     }
     EXPECT_EQ(wrong, 0);
 
-    // Each row of the 30-day table is a day of the history, as it holds it.
+    // Each row of the 30 days' tables is a day of the history, as it holds it.
     const std::string dom = RunChromium(page, board_.Board().Folder(), "--dump-dom");
-    const std::size_t start = dom.find("<table id=\"days-30\">");
-    ASSERT_NE(start, std::string::npos) << dom.substr(0, 300);
-    const std::string table = dom.substr(start, dom.find("</table>", start) - start);
-    // Each row: its head (the date), then its cells, the day's ISO date first.
-    std::map<std::string, std::vector<std::string>> shownRows;
-    const std::string rowStart = "<tr><th scope=\"row\">";
-    for (std::size_t at = table.find(rowStart); at != std::string::npos; at = table.find(rowStart, at + 1)) {
-        const std::size_t headStart = at + rowStart.size();
-        const std::size_t rowEnd = table.find("</tr>", headStart);
-        std::vector<std::string>& cells = shownRows[table.substr(headStart, table.find("</th>", headStart) - headStart)];
-        for (std::size_t cell = table.find("<td>", headStart); cell < rowEnd; cell = table.find("<td>", cell + 1)) {
-            cells.push_back(table.substr(cell + 4, table.find("</td>", cell) - cell - 4));
+    // The rows of one table by their day: the cells after the date.
+    const auto rowsOf = [&](const std::string& id) {
+        std::map<std::string, std::vector<std::string>> shown;
+        const std::size_t start = dom.find("<table class=\"days-" + id + "\" id=\"recent-" + id + "\">");
+        if (start == std::string::npos) return shown;
+        const std::string table = dom.substr(start, dom.find("</table>", start) - start);
+        const std::string rowStart = "<tr data-day=\"";
+        for (std::size_t at = table.find(rowStart); at != std::string::npos; at = table.find(rowStart, at + 1)) {
+            const std::size_t dayStart = at + rowStart.size();
+            const std::size_t rowEnd = table.find("</tr>", dayStart);
+            std::vector<std::string>& cells = shown[table.substr(dayStart, 10)];
+            for (std::size_t cell = table.find("<td>", dayStart); cell < rowEnd; cell = table.find("<td>", cell + 1)) {
+                cells.push_back(table.substr(cell + 4, table.find("</td>", cell) - cell - 4));
+            }
         }
-    }
+        return shown;
+    };
+    const auto calls = rowsOf("calls");
+    const auto messages = rowsOf("messages");
+    const auto speeds = rowsOf("speeds");
     const std::string csv = board_.Run("history", {"--days", "30", "--format", "tsv"}).out;
     std::istringstream lines(csv);
     std::string line;
@@ -225,16 +401,52 @@ TEST_F(Report, ABrowserShowsTheViewersPixelsAndTheHistorysNumbers) {
         std::vector<std::string> cells;
         std::istringstream fields(line);
         for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        const std::string day = stat::IsoDateText(*stat::ParseBoardDate(cells[0]));
         const int activity = std::stoi(cells[6]);
-        const std::vector<std::string> expected = {
-            stat::IsoDateText(*stat::ParseBoardDate(cells[0])),
-            std::to_string(activity / 10) + "." + std::to_string(activity % 10),
-            cells[7], cells[8], cells[9], cells[10],
-            std::to_string(std::stoi(cells[9]) + std::stoi(cells[10]))};
-        EXPECT_EQ(shownRows[cells[0]], expected) << cells[0];
+        const auto at = [&](const std::map<std::string, std::vector<std::string>>& shown) {
+            const auto found = shown.find(day);
+            return found == shown.end() ? std::vector<std::string>{} : found->second;
+        };
+        EXPECT_EQ(at(calls), (std::vector<std::string>{std::to_string(activity / 10) + "." + std::to_string(activity % 10),
+                                                       cells[7], cells[8]}))
+            << day;
+        EXPECT_EQ(at(messages), (std::vector<std::string>{cells[9], cells[10], cells[11]})) << day;
+        EXPECT_EQ(at(speeds), (std::vector<std::string>{cells[1], cells[2], cells[3], cells[4], cells[5]})) << day;
     }
     EXPECT_EQ(rows, 30);
-    EXPECT_EQ(shownRows.size(), 30u);
+    EXPECT_EQ(calls.size(), 30u);
+}
+
+// Four days from 30 January: 5, a zero day, a day never collected, 10. The
+// scale's top is 10 (steps of 2.5); each slot is 576 / 4 = 144 px, a bar 70 %
+// of it and centred; the zero day has no bar, the missing day a shade over
+// the plot's full height and no bar.
+TEST(SiteChart, ShortSeriesGivesExactlyItsRectangles) {
+    const stat::DailyChart chart{"c", "Calls a day", "four days", 11, {2000, 1, 30}, {5.0, 0.0, std::nullopt, 10.0}, {}};
+    const std::string svg = stat::DailyChartSvg(chart);
+    std::vector<std::string> rects;
+    for (std::size_t at = svg.find("<rect"); at != std::string::npos; at = svg.find("<rect", at + 1)) {
+        rects.push_back(svg.substr(at, svg.find("/>", at) + 2 - at));
+    }
+    EXPECT_EQ(rects, (std::vector<std::string>{
+                         "<rect class=\"ground\" width=\"640\" height=\"240\" fill=\"#000000\"/>",
+                         "<rect class=\"band\" width=\"640\" height=\"20\" fill=\"#5555FF\"/>",
+                         "<rect x=\"344\" y=\"36\" width=\"144\" height=\"164\"/>",
+                         "<rect x=\"77.6\" y=\"118\" width=\"100.8\" height=\"82\"/>",
+                         "<rect x=\"509.6\" y=\"36\" width=\"100.8\" height=\"164\"/>",
+                     }));
+    // The shade is in the gaps' group, the bars in theirs, in the bars' colour.
+    EXPECT_LT(svg.find("<g class=\"gaps\" fill=\"#555555\">"), svg.find("x=\"344\""));
+    EXPECT_LT(svg.find("<g class=\"bars\" fill=\"#55FFFF\">"), svg.find("x=\"77.6\""));
+    // Value lines at 2.5, 5, 7.5 and 10 with their numbers, a tick and the
+    // month's name at 1 February (slot 2), the first day's date and year.
+    for (const char* part : {"y1=\"159\"", "y1=\"118\"", "y1=\"77\"", "y1=\"36\"", ">7.5</text>", ">10</text>",
+                             "<line x1=\"344\" y1=\"200\" x2=\"344\" y2=\"205\"/>", ">Feb</text>", ">30 Jan</text>",
+                             ">2000</text>", "role=\"img\" aria-labelledby=\"c-title c-desc\"",
+                             "<title id=\"c-title\">Calls a day</title>", "<desc id=\"c-desc\">four days</desc>"}) {
+        EXPECT_TRUE(Contains(svg, part)) << part;
+    }
+    EXPECT_FALSE(Contains(svg, "preserveAspectRatio"));
 }
 
 }  // namespace

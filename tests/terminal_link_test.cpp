@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/terminal/link_pacing.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "tests/support/pty.h"
 #include "tests/support/terminal_model.h"
@@ -99,6 +100,75 @@ TEST(TerminalLink, TheProbeIsSentFirstAndALateAnswerStillGivesThePicture) {
         EXPECT_EQ(Contains(next, kKittyImage), c.delay_ms >= 0);
         EXPECT_EQ(Contains(next, "Exits"), c.delay_ms < 0) << "no mosaic under a picture";
     }
+}
+
+// The pacing's patience on its own, with the times given: what the link has
+// shown decides it, never the size of a frame.
+TEST(LinkPacing, APatienceOfTwiceTheRoundTripThenTheQuestionAgain) {
+    using Overdue = LinkPacing::Overdue;
+    const auto t0 = Clock::now();
+    auto at = [&](int ms) { return t0 + milliseconds(ms); };
+    struct Case {
+        const char* name;
+        int roundTrip_ms;
+    };
+    for (const Case& c : {Case{"local", 2}, Case{"ssh far away", 300}}) {
+        SCOPED_TRACE(c.name);
+        LinkPacing pacing;
+        pacing.QuerySent(0, at(0));  // the probe
+        EXPECT_FALSE(pacing.On()) << "a terminal not known to answer is not paced";
+        pacing.AnswersCame(1, at(c.roundTrip_ms));
+        const int patience = 2 * c.roundTrip_ms + LinkPacing::kSlack_ms;
+        EXPECT_EQ(pacing.Patience_ms(), patience);
+
+        // A 17 KB sixel chart whose answer is lost: given up after the
+        // patience, not after the chart's time at an assumed slow rate.
+        pacing.QuerySent(17000, at(1000));
+        EXPECT_TRUE(pacing.Holding());
+        EXPECT_EQ(pacing.Left_ms(at(1000)), patience + 1);
+        EXPECT_EQ(pacing.CheckOverdue(at(1000 + patience - 1)), Overdue::No);
+        EXPECT_EQ(pacing.CheckOverdue(at(1000 + patience)), Overdue::AskAgain);
+        EXPECT_FALSE(pacing.Holding());
+        // Asked again; its answer comes after the chart, however slow the
+        // link, and lets the next frame go.
+        pacing.QuerySent(0, at(1000 + patience));
+        EXPECT_TRUE(pacing.Holding());
+        pacing.AnswersCame(1, at(1000 + patience + c.roundTrip_ms));
+        EXPECT_FALSE(pacing.Holding());
+        EXPECT_TRUE(pacing.On());
+        EXPECT_EQ(pacing.Patience_ms(), patience) << "the chart's own transfer does not count as latency";
+
+        // The lost answer was only late: it comes first, counts for the
+        // oldest query owed, and the one left over is ignored.
+        pacing.QuerySent(150, at(5000));
+        pacing.AnswersCame(1, at(5000 + c.roundTrip_ms));
+        EXPECT_FALSE(pacing.Holding());
+        pacing.QuerySent(150, at(6000));
+        EXPECT_TRUE(pacing.Holding()) << "a left-over answer frees no later frame";
+    }
+}
+
+TEST(LinkPacing, ATerminalThatStopsAnsweringIsNoLongerPaced) {
+    using Overdue = LinkPacing::Overdue;
+    const auto t0 = Clock::now();
+    auto at = [&](int ms) { return t0 + milliseconds(ms); };
+    LinkPacing pacing;
+    pacing.QuerySent(0, at(0));
+    pacing.AnswersCame(1, at(1));
+    const int patience = pacing.Patience_ms();
+    int now = 100;
+    pacing.QuerySent(1000, at(now));
+    for (int ask = 1; ask < LinkPacing::kAsksBeforeStopping; ++ask) {
+        now += patience;
+        EXPECT_EQ(pacing.CheckOverdue(at(now)), Overdue::AskAgain);
+        pacing.QuerySent(0, at(now));
+    }
+    now += patience;
+    EXPECT_EQ(pacing.CheckOverdue(at(now)), Overdue::StopPacing);
+    EXPECT_FALSE(pacing.On());
+    EXPECT_FALSE(pacing.Holding());
+    // A key's screen was held back this long in all, once.
+    EXPECT_EQ(now - 100, LinkPacing::kAsksBeforeStopping * patience);
 }
 
 // The program's side of a held key: every key read and dispatched, the

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,7 +22,13 @@ namespace duvo {
 bool WriteIndexedPng(const std::filesystem::path& path, int width_px, int height_px,
                      std::span<const std::uint8_t> indices, std::span<const Rgb> palette, std::string& failure);
 
+// The same PNG's bytes, for a caller that writes them itself; nothing, with
+// the reason in `failure`, when libpng cannot make them.
+std::optional<std::string> EncodeIndexedPng(int width_px, int height_px, std::span<const std::uint8_t> indices,
+                                            std::span<const Rgb> palette, std::string& failure);
+
 // The emulated display's graphics frame, in the 16 PC colours.
+std::optional<std::string> EncodeFramePng(const PcDisplay& display, std::string& failure);
 bool WriteFramePng(const std::filesystem::path& path, const PcDisplay& display, std::string& failure);
 
 }  // namespace duvo

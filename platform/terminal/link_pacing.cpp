@@ -5,14 +5,10 @@
 namespace duvo {
 namespace {
 
-// A paced frame whose answer has not come after this long, plus the time
-// the frame takes at 500 bytes a second, means a terminal that no longer
-// answers: pacing is turned off.
-constexpr int kPacingPatience_ms = 2000;
-constexpr int kPacingPatiencePerKilobyte_ms = 2000;
-// At the end, the answers still owed are waited for this long at most (plus
-// the last frame's time at 500 bytes a second).
-constexpr int kLastAnswersWait_ms = 1000;
+// A frame this small crosses even a 9600-baud line in about half a second:
+// its query's round trip is the link's latency more than its transfer.
+constexpr std::size_t kSmallFrameBytes = 512;
+constexpr std::size_t kRoundTripsKept = 8;
 
 int MillisecondsBetween(LinkPacing::Clock::time_point then, LinkPacing::Clock::time_point now) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
@@ -20,35 +16,47 @@ int MillisecondsBetween(LinkPacing::Clock::time_point then, LinkPacing::Clock::t
 
 }  // namespace
 
-void LinkPacing::QuerySent(std::size_t frameBytes, Clock::time_point now) {
-    ++owed_;
-    lastQueryAt_ = now;
-    if (frameBytes > 0) lastFrameBytes_ = frameBytes;
-}
+void LinkPacing::QuerySent(std::size_t frameBytes, Clock::time_point now) { owed_.push_back(Query{now, frameBytes}); }
 
-void LinkPacing::AnswersCame(int count, Clock::time_point) {
-    if (count <= 0) return;
-    answered_ = true;
-    owed_ = std::max(0, owed_ - count);
+void LinkPacing::AnswersCame(int count, Clock::time_point now) {
+    for (; count > 0; --count) {
+        answered_ = true;
+        unansweredAsks_ = 0;
+        // An answer to a question given up comes before the answers to the
+        // later ones: it then counts for the oldest owed, and the last
+        // answer, with nothing owed any more, is left over.
+        if (owed_.empty()) continue;
+        const Query query = owed_.front();
+        owed_.pop_front();
+        if (query.frameBytes > kSmallFrameBytes) continue;
+        roundTrips_ms_.push_back(std::max(0, MillisecondsBetween(query.sentAt, now)));
+        if (roundTrips_ms_.size() > kRoundTripsKept) roundTrips_ms_.pop_front();
+    }
 }
 
 int LinkPacing::Patience_ms() const {
-    return kPacingPatience_ms + static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000;
+    const int roundTrip = roundTrips_ms_.empty() ? 0 : *std::max_element(roundTrips_ms_.begin(), roundTrips_ms_.end());
+    return 2 * roundTrip + kSlack_ms;
 }
 
 int LinkPacing::Left_ms(Clock::time_point now) const {
-    return std::max(0, Patience_ms() - MillisecondsBetween(lastQueryAt_, now)) + 1;
+    if (owed_.empty()) return 0;
+    return std::max(0, Patience_ms() - MillisecondsBetween(owed_.back().sentAt, now)) + 1;
 }
 
-bool LinkPacing::GiveUpIfOverdue(Clock::time_point now) {
-    if (!Holding() || MillisecondsBetween(lastQueryAt_, now) < Patience_ms()) return false;
-    off_ = true;
-    return true;
+LinkPacing::Overdue LinkPacing::CheckOverdue(Clock::time_point now) {
+    if (!Holding() || MillisecondsBetween(owed_.back().sentAt, now) < Patience_ms()) return Overdue::No;
+    owed_.clear();
+    if (++unansweredAsks_ >= kAsksBeforeStopping) {
+        off_ = true;
+        return Overdue::StopPacing;
+    }
+    return Overdue::AskAgain;
 }
 
 int LinkPacing::FinalWait_ms() const {
     if (!Holding()) return 0;
-    return kLastAnswersWait_ms + static_cast<int>(lastFrameBytes_) * kPacingPatiencePerKilobyte_ms / 1000;
+    return std::max(kLeastFinalWait_ms, Patience_ms());
 }
 
 }  // namespace duvo

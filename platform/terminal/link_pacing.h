@@ -3,24 +3,44 @@
 // Pacing the link to the terminal on its round trip: once the terminal has
 // answered a DA1 query, every frame is followed by one, and no other frame
 // goes out until its answer is back. A slow link (SSH from far away, a
-// serial line) then never holds a backlog of frames. An answer that does
-// not come within the patience is given up, and a terminal that never
-// answered is never paced.
+// serial line) then never holds a backlog of frames, whatever its speed:
+// the terminal answers only once the frame before the query has arrived.
+//
+// An answer may still be lost (a terminal that drops it, a program that
+// reads it). The patience for one is what the link has shown: twice its
+// slowest recent round trip (of queries after small frames, so without a
+// frame's own transfer time), plus kSlack_ms. When that runs out, the
+// question is asked again; the new answer comes after the frame, however
+// long that takes to arrive, and then the next frame goes. So a screen is
+// held back at most one patience beyond the link's own delay. A terminal
+// that answers neither the question nor kAsksBeforeStopping - 1 repeats of
+// it no longer answers: pacing stops. A terminal that never answered is
+// never paced.
 //
 // Usage: tell it of every DA1 query sent (QuerySent, the probe's too) and
 // of every DA1 answer read (AnswersCame); ask Holding() before sending a
-// frame, and while it holds, wake after Left_ms() and call GiveUpIfOverdue.
-// It knows nothing of the front end: it keeps counts and times only.
+// frame, and while it holds, wake after Left_ms() and call CheckOverdue,
+// sending the query again when it says so. It knows nothing of the front
+// end: it keeps counts and times only.
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
+#include <deque>
 
 namespace duvo {
 
 class LinkPacing {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // Beyond twice the round trip: a terminal's own time to answer, and the
+    // scheduling of a loaded machine.
+    static constexpr int kSlack_ms = 250;
+    // Questions left unanswered in a row before pacing stops.
+    static constexpr int kAsksBeforeStopping = 3;
+    // At the end, the answers owed are waited for at least this long, so
+    // that they do not reach the shell as typed text.
+    static constexpr int kLeastFinalWait_ms = 1000;
 
     // A DA1 query went out, after a frame of `frameBytes` (0: no frame).
     void QuerySent(std::size_t frameBytes, Clock::time_point now);
@@ -30,24 +50,36 @@ public:
     // The terminal has answered, and pacing is on: frames wait for answers.
     bool On() const { return answered_ && !off_; }
     // The next frame must wait: an answer is owed.
-    bool Holding() const { return On() && owed_ > 0; }
-    // While holding, how long until the owed answer is given up.
+    bool Holding() const { return On() && !owed_.empty(); }
+    // While holding, how long until the owed answer is overdue.
     int Left_ms(Clock::time_point now) const;
-    // Gives up an owed answer whose patience has run out; true if it did, so
-    // that a frame waiting for it may go.
-    bool GiveUpIfOverdue(Clock::time_point now);
-    // At the end, how long the answers still owed are waited for from `now`
-    // (so that they do not reach the shell as typed text); 0 if none is.
+
+    enum class Overdue {
+        No,         // nothing owed, or still within the patience
+        AskAgain,   // the answer is given up: send the query again
+        StopPacing, // the terminal no longer answers: pacing is off
+    };
+    Overdue CheckOverdue(Clock::time_point now);
+
+    // At the end, how long the answers still owed are waited for; 0 if none
+    // is.
     int FinalWait_ms() const;
 
-private:
+    // Twice the slowest recent round trip plus kSlack_ms.
     int Patience_ms() const;
 
-    int owed_ = 0;
+private:
+    struct Query {
+        Clock::time_point sentAt;
+        std::size_t frameBytes;
+    };
+
+    std::deque<Query> owed_;
+    // The round trips of the last few queries after small frames.
+    std::deque<int> roundTrips_ms_;
+    int unansweredAsks_ = 0;
     bool answered_ = false;
     bool off_ = false;
-    Clock::time_point lastQueryAt_;
-    std::size_t lastFrameBytes_ = 0;
 };
 
 }  // namespace duvo

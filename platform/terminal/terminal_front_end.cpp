@@ -136,6 +136,7 @@ void TerminalFrontEnd::Paint() {
     if (out.empty()) return;
     Write(out);
     ++framesSent_;
+    lastFrameBytes_ = out.size();
     if (pacing_.On()) AskRoundTrip(out.size());
 }
 
@@ -270,7 +271,7 @@ void TerminalFrontEnd::WaitForInput() {
         // A lone Esc is a key after the pause, and a terminal that stopped
         // answering is no longer waited for.
         if (answers_.Holding() || decoder_.Pending()) ReleaseHeldInput();
-        pacing_.GiveUpIfOverdue(Clock::now());
+        if (pacing_.CheckOverdue(Clock::now()) == LinkPacing::Overdue::AskAgain) AskRoundTrip(0);
         return;
     }
     bool resumed = false;
@@ -368,7 +369,7 @@ void TerminalFrontEnd::TakeAnswers() {
         // The frames sent before the terminal was known to answer went out
         // unpaced: their round trip is asked for now, as after any frame
         // (unless a frame goes out now and asks itself).
-        if (framesSent_ > 0 && !dirty_ && !closed_) AskRoundTrip(0);
+        if (framesSent_ > 0 && !dirty_ && !closed_) AskRoundTrip(lastFrameBytes_);
     }
 }
 

@@ -193,6 +193,7 @@ private:
     int answersCounted_ = 0;
     bool answerTaken_ = false;
     int framesSent_ = 0;
+    std::size_t lastFrameBytes_ = 0;
     LinkPacing pacing_;
     // Known once the probe's answer came, or at once where nothing is asked.
     std::optional<GraphicsMethod> graphicsMethod_;

@@ -191,7 +191,7 @@ std::optional<int> DaysOption(const CommandLine& commandLine) {
     return ParseOptionNumber("days", *value, 1, kDayTableDays);
 }
 
-void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite) {
+void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite, std::string_view option) {
     if (name == "-") {
         WriteStandardOutput(bytes);
         return;
@@ -204,7 +204,8 @@ void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite 
         case FileWriteResult::Status::Written: return;
         case FileWriteResult::Status::AlreadyExists: throw Failure{shownName + " already exists; --force replaces it"};
         case FileWriteResult::Status::NotARegularFile:
-            throw Failure{shownName + " is a device, FIFO or socket, not a file; \"-o -\" writes on standard output"};
+            throw Failure{shownName + " is a device, FIFO or socket, not a file; \"" + std::string(option) +
+                          " -\" writes on standard output"};
         case FileWriteResult::Status::StandardStream:
             // /dev/stdout with standard output on a file: the stream it names.
             if (written.standardStream == STDOUT_FILENO) {
@@ -216,7 +217,8 @@ void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite 
     }
     if (written.errorNumber == EISDIR) {
         const std::string folder = name.substr(0, name.find_last_not_of("/\\") + 1);
-        throw Failure{shownName + " is a folder; -o names the file to write, such as " + folder + "/DUVO.DAT"};
+        throw Failure{shownName + " is a folder; " + std::string(option) + " names the file to write, such as " +
+                      folder + "/DUVO.DAT"};
     }
     throw Failure{SystemError(shownName, written.errorNumber) + "; nothing was written"};
 }

@@ -124,6 +124,7 @@ void TerminalModel::Scan(Clock::time_point now) {
         if (isDeviceQuery) ++deviceQueries_;
         const int delay = probe ? options_.probeDelay_ms : options_.answerDelay_ms;
         if (delay < 0 || (!probe && !options_.answersLater)) continue;
+        if (isDeviceQuery && !probe && loseNextAnswer_.exchange(false)) continue;
         if (!isDeviceQuery && !options_.kitty) continue;
         // A later answer never overtakes an earlier one.
         const auto at = std::max(now + std::chrono::milliseconds(delay), lastAnswerAt_);

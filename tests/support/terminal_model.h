@@ -9,7 +9,8 @@
 // Answers: the kitty graphics query gets OK (if the terminal has kitty
 // graphics), and every DA1 gets "ESC [ ? 62 ; c"; the first DA1 and the
 // kitty query, which the probe sends together, wait `probeDelay_ms` (never,
-// if negative); the later ones, the pacing queries, wait `answerDelay_ms`.
+// if negative); the later ones, the pacing queries, wait `answerDelay_ms`
+// (and one of them may be lost: LoseNextAnswer).
 // Answers keep their order.
 
 #include <atomic>
@@ -41,6 +42,9 @@ public:
     ~TerminalModel();
     TerminalModel(const TerminalModel&) = delete;
     TerminalModel& operator=(const TerminalModel&) = delete;
+
+    // The next pacing query gets no answer, as if the link lost it.
+    void LoseNextAnswer() { loseNextAnswer_ = true; }
 
     // Types `keys` at `at` (keys typed in any order go out in time order).
     void TypeAt(Clock::time_point at, std::string keys);
@@ -76,6 +80,7 @@ private:
     int deviceQueries_ = 0;
     std::deque<Pending> outgoing_;
     Clock::time_point lastAnswerAt_{};
+    std::atomic<bool> loseNextAnswer_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -46,11 +46,6 @@ struct CellSize {
 
 class AnswerFilter {
 public:
-    // Long enough for an answer over a slow SSH link. The front end never
-    // gives up on the probe's answer; this is the unit of how long it waits
-    // for later answers (terminal_front_end.cpp).
-    static constexpr int kAnswerBudget_ms = 500;
-
     // DA1 alone: the question every terminal answers.
     static std::string_view DeviceQuery();
 

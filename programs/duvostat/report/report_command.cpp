@@ -1,4 +1,4 @@
-// duvostat report: the history as a static web page.
+// duvostat report: the history as a static web site.
 
 #include "programs/duvostat/history/history_command_line.h"
 #include "programs/duvostat/history/history_database.h"
@@ -12,11 +12,13 @@ namespace {
 constexpr std::string_view kReportHelp =
     "Usage: duvostat report DIR [--board KEY] [--db FILE] [--wait SECONDS]\n"
     "\n"
-    "Writes the board's history as a static web page into DIR: index.html,\n"
-    "style.css and the viewer's own chart of the last 10 days. It needs no\n"
-    "server and no JavaScript. The page is built beside DIR and put in its\n"
-    "place with one rename, so a web server never serves half of it. An\n"
-    "existing DIR is replaced only when it holds nothing but an earlier report.\n"
+    "Writes the board's history as a static web site into DIR: an overview,\n"
+    "a page a month and a year, every day, the data as JSON and CSV, an Atom\n"
+    "feed, a badge and the viewer's own chart of the last 10 days. It needs\n"
+    "no server and no JavaScript. DIR is written in place: each file whole\n"
+    "under a hidden name first, then renamed over the old one, so a web server\n"
+    "never serves half a file, and only DIR itself need be writable. DIR must\n"
+    "hold nothing but an earlier report's files; anything else is refused.\n"
     "\n"
     "  --board KEY     the board (see history)\n"
     "  --db FILE       the history database (see collect)\n"
@@ -25,14 +27,26 @@ constexpr std::string_view kReportHelp =
 
 constexpr OptionSpec kReportOptions[] = {{"db", 0, true}, {"wait", 0, true}, {"board", 0, true}};
 
+// The time of the board's last collect, the one time the report shows.
+std::string LastCollectTime(HistoryDatabase& database, const HistoryBoard& board) {
+    HistoryStatement last(database, "SELECT max(collected_at) FROM collection WHERE board = ?1");
+    last.Bind(1, board.id);
+    return last.Step() && !last.IsNull(0) ? last.Text(0) : std::string();
+}
+
 int Report(const CommandLine& commandLine) {
     const std::optional<std::string> folder = commandLine.OptionalArgument();
-    if (!folder || folder->empty()) throw Failure{"DIR is needed: the folder to write the page into", true};
+    if (!folder || folder->empty()) throw Failure{"DIR is needed: the folder to write the site into", true};
     HistoryDatabase database(DatabasePath(commandLine), HistoryAccess::Read, BusyTimeout_ms(commandLine));
+    // One read transaction, so a collect running meanwhile is seen whole or
+    // not at all, never half in the pages.
+    database.Execute("BEGIN");
     const HistoryBoard board = ChooseBoard(database, commandLine.Value("board"));
     const std::vector<HistoryDay> days = ReadDays(database, board);
+    const std::string lastCollected = LastCollectTime(database, board);
+    database.Execute("COMMIT");
     if (days.empty()) throw HistoryFailure{kHistoryEmptyExitCode, "the board has no days in the history"};
-    WriteReport(*folder, board, days, UtcTimeNow());
+    WriteReport(*folder, board, days, lastCollected);
     return 0;
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+// The report's folder, written in place so that a reader only ever finds
+// each file whole, old or new, and so that a folder the user may write is
+// enough, whoever owns the folder around it (the usual web root).
+//
+//   1. The folder is opened (made when missing) and locked, so two reports
+//      never write it at once. Everything in it must be the report's own:
+//      a regular file of a name the report writes, or a file of ours left
+//      staged by a report that was stopped, which is removed. Anything else
+//      (another file, a folder or a link of a report file's name) refuses
+//      the whole report, naming it, before anything is written.
+//   2. Stage: each new file goes to a hidden name beside its own
+//      (".index.html.new"), written whole and flushed to the disk. A file
+//      whose bytes are already there is left as it is.
+//   3. Commit: each staged file is renamed over its name, the folder is
+//      flushed, then the report's files that this report no longer writes
+//      are removed, and the folder flushed again.
+// A failure before Commit removes the staged files and leaves the folder
+// as it was. Every error names the path that failed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace duvo::stat {
+
+class SiteFolder {
+public:
+    using OwnName = bool (*)(std::string_view);
+
+    SiteFolder(std::string folder, OwnName ownName);
+    ~SiteFolder();
+    SiteFolder(const SiteFolder&) = delete;
+    SiteFolder& operator=(const SiteFolder&) = delete;
+
+    void Stage(std::string_view name, std::string_view bytes);
+    void Commit();
+
+    // The hidden name a file is staged under.
+    static std::string StagingName(std::string_view name);
+
+private:
+    struct Existing {
+        std::string name;
+        bool kept = false;  // written again with the same bytes, or staged over
+    };
+
+    [[noreturn]] void FailAt(const std::string& name, int error) const;
+    void Open();
+    void Survey();
+    void RemoveOldStagingFolders();
+
+    std::string folder_;
+    OwnName ownName_;
+    int fd_ = -1;
+    bool made_ = false;
+    std::vector<Existing> existing_;
+    std::vector<std::string> staged_;
+    bool committed_ = false;
+};
+
+}  // namespace duvo::stat
