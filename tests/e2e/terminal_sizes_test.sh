@@ -24,7 +24,9 @@ tmux_ set-option -g remain-on-exit on > /dev/null
 wait_for '$' "shell"
 run() {  # columns rows
     tmux_ resize-window -t main -x "$1" -y "$2"
-    tmux_ send-keys -t main -l "clear; '$program'; echo rc=\$?"
+    # tmux tells the pane's terminal its new size a moment later: the program
+    # starts once the terminal has it.
+    tmux_ send-keys -t main -l "until [ \"\$(stty size)\" = '$2 $1' ]; do sleep 0.1; done; clear; '$program'; echo rc=\$?"
     tmux_ send-keys -t main Enter
 }
 
