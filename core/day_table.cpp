@@ -12,10 +12,14 @@ namespace duvo {
 DayTable ReadDayTableFile(std::string_view dosName) {
     // Read-only: the viewer never writes the table, and the old program's
     // read/write open refused a write-protected file for no gain.
-    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose});
+    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose,
+                             "the day table"});
     std::array<char, kDayTable_bytes> bytes{};
     // The file's size is not asked first: what counts is what can be read.
-    if (file.Read(bytes) < bytes.size()) StopWithRuntimeError(DosError::ReadPastEnd, ErrorLocation::DayTableRead);
+    if (const std::size_t read_bytes = file.Read(bytes); read_bytes < bytes.size()) {
+        file.Stop(static_cast<int>(DosError::ReadPastEnd), ErrorLocation::DayTableRead,
+                  "holds " + std::to_string(read_bytes) + " bytes, fewer than the 1125 of 25 days");
+    }
     file.Close();
 
     DayTable table;

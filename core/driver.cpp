@@ -1,10 +1,15 @@
 #include "core/driver.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "core/day_table.h"
 #include "platform/program_halt.h"
+#include "platform/safe_text.h"
 
 namespace duvo {
 
@@ -36,11 +41,15 @@ void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& 
 
 namespace {
 
-void ShowReportUntilKey(PcPlatform& platform, std::string_view report) {
+void ShowReportUntilKey(PcPlatform& platform, std::string_view report, std::string_view wordsLine) {
     while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.remove_suffix(1);
     try {
         platform.console.WriteText(report);
         platform.console.EndLine();
+        if (!wordsLine.empty()) {
+            platform.console.WriteText(wordsLine);
+            platform.console.EndLine();
+        }
         platform.console.Present();
         // Any key, a close or the end of input ends the wait alike; the exit
         // code stays the report's.
@@ -52,12 +61,24 @@ void ShowReportUntilKey(PcPlatform& platform, std::string_view report) {
 
 }  // namespace
 
+std::string FailureLine(std::string_view program, std::string_view words) {
+    if (words.empty()) return {};
+    std::string folder = ".";
+    if (char current[4096]; ::getcwd(current, sizeof current) != nullptr) folder = current;
+    // Every byte from outside (a file name, the folder's) is escaped, so
+    // the line never acts on the terminal that shows it; a backslash too,
+    // so that \xHH is always an escape, and in the folder a quote.
+    return TerminalSafeText(std::string(program) + ": " + std::string(words), NonAscii::Escaped, "\\") +
+           "; to check the board: cd '" + TerminalSafeText(folder, NonAscii::Escaped, "\\'") + "' && duvostat check";
+}
+
 int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens, ReportDisplay reportDisplay) {
     // The state is large only by the day table; it lives here for the run.
     PcPlatform platform(frontEnd);
     ProgramState state;
     int exitCode = 0;
     std::string report;
+    std::string wordsLine;
     try {
         RegisterGraphicsResources(platform.graphics, platform.console);
         RunBrowser(platform, state, screens);
@@ -66,16 +87,18 @@ int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens, ReportDisplay re
     } catch (const ProgramHalt& halt) {
         exitCode = halt.exitCode;
         report = halt.report;
+        wordsLine = FailureLine(program_invocation_short_name, halt.words);
         // A stop whose message went to the console (Ctrl-Break, a graphics
         // error) must show it; a file failure leaves the terminal untouched.
         if (report.empty()) platform.console.Present();
-        else if (reportDisplay == ReportDisplay::StandardOutputAndScreen) ShowReportUntilKey(platform, report);
+        else if (reportDisplay == ReportDisplay::StandardOutputAndScreen) ShowReportUntilKey(platform, report, wordsLine);
     }
     frontEnd.Close();
     if (!report.empty()) {
         std::fwrite(report.data(), 1, report.size(), stdout);
         std::fflush(stdout);
     }
+    if (!wordsLine.empty()) std::fprintf(stderr, "%s\n", wordsLine.c_str());
     return exitCode;
 }
 

@@ -7,6 +7,8 @@
 // with stand-ins, and so the core does not depend on the screens.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/day_record.h"
 #include "core/reader_config.h"
@@ -34,9 +36,18 @@ void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& 
 // stays until a key or a close before the program ends.
 enum class ReportDisplay { StandardOutput, StandardOutputAndScreen };
 
+// The line on standard error that goes with a file failure's report, after
+// the terminal is given back: the program, the failure's words (what it was
+// opening, the full name, the system's reason) and how to check the board.
+// Terminal-safe: every byte outside printable ASCII is written as \xHH.
+// Empty when there are no words.
+std::string FailureLine(std::string_view program, std::string_view words);
+
 // The whole program on a front end: registers the graphics resources, runs
 // the browser, closes the front end, writes any report on standard output and
-// returns the exit code.
+// returns the exit code. A file failure's words follow on standard error
+// (FailureLine), and with StandardOutputAndScreen on the screen too, under
+// the report.
 int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens,
               ReportDisplay reportDisplay = ReportDisplay::StandardOutput);
 

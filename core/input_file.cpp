@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/dos_path.h"
@@ -36,28 +37,43 @@ int OpenErrorNumber(const std::string& path, int errnoValue) {
     return DosErrorFromErrno(errnoValue);
 }
 
+std::string FullPathOf(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder) == nullptr) return path;
+    return std::string(folder) + (path.empty() ? "" : "/" + path);
+}
+
+// The system's reason, after ": ".
+std::string Because(int errnoValue) { return std::string(": ") + std::strerror(errnoValue); }
+
 }  // namespace
 
 InputFile::InputFile(std::string_view dosName, InputFileLocations locations) : locations_(locations) {
     const std::string path = ResolveDosPath(dosName);
+    fullPath_ = FullPathOf(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below anyway. It changes nothing for a regular file.
     do {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) StopWithRuntimeError(OpenErrorNumber(path, errno), locations_.open);
+    if (fd_ < 0) {
+        const int error = errno;
+        Stop(OpenErrorNumber(path, error), locations_.open, "cannot be opened" + Because(error));
+    }
 
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         const int error = errno;
         ::close(fd_);
         fd_ = -1;
-        StopWithRuntimeError(DosErrorFromErrno(error), locations_.open);
+        Stop(DosErrorFromErrno(error), locations_.open, "cannot be opened" + Because(error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        StopWithRuntimeError(DosError::AccessDenied, locations_.open);
+        Stop(static_cast<int>(DosError::AccessDenied), locations_.open,
+             S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is a device, FIFO or socket, not a file");
     }
 }
 
@@ -72,7 +88,8 @@ std::size_t InputFile::Read(std::span<char> buffer) {
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
-            StopWithRuntimeError(DosErrorFromErrno(errno), locations_.read);
+            const int error = errno;
+            Stop(DosErrorFromErrno(error), locations_.read, "cannot be read" + Because(error));
         }
         total_bytes += static_cast<std::size_t>(count);
     }
@@ -84,7 +101,15 @@ void InputFile::Close() {
     fd_ = -1;
     // On Linux the descriptor is gone even when close is interrupted, so
     // EINTR is not a failure and must not be retried.
-    if (::close(fd) != 0 && errno != EINTR) StopWithRuntimeError(DosErrorFromErrno(errno), locations_.close);
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        Stop(DosErrorFromErrno(error), locations_.close, "cannot be closed" + Because(error));
+    }
+}
+
+void InputFile::Stop(int errorNumber, ErrorLocation location, std::string_view problem) const {
+    StopWithRuntimeError(errorNumber, location,
+                         std::string(locations_.what) + " " + fullPath_ + " " + std::string(problem));
 }
 
 int FileByteSource::Peek() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/byte_source.h"
@@ -18,11 +19,13 @@
 
 namespace duvo {
 
-// Where each operation on one file reports its failure.
+// Where each operation on one file reports its failure, and what the file
+// is in a failure's words ("the configuration").
 struct InputFileLocations {
     ErrorLocation open;
     ErrorLocation read;
     ErrorLocation close;
+    std::string_view what;
 };
 
 class InputFile {
@@ -42,9 +45,16 @@ public:
     // Closes the file, checked.
     void Close();
 
+    // The file's full name, the current folder's before a relative one.
+    const std::string& FullPath() const { return fullPath_; }
+    // Stops the program with the error at the location, the file named in
+    // the words: "<what> <full name> <problem>".
+    [[noreturn]] void Stop(int errorNumber, ErrorLocation location, std::string_view problem) const;
+
 private:
     int fd_ = -1;
     InputFileLocations locations_;
+    std::string fullPath_;
 };
 
 // A text file read the way the PC program reads its configuration. The

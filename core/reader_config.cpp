@@ -10,6 +10,7 @@
 
 #include "core/input_file.h"
 #include "core/runtime_error.h"
+#include "platform/program_halt.h"
 
 namespace duvo {
 
@@ -140,9 +141,17 @@ ReaderConfig ParseConfiguration(ByteSource& source) {
 }
 
 ReaderConfig LoadConfiguration() {
-    InputFile file(kConfigFileName, {ErrorLocation::ConfigOpen, ErrorLocation::ConfigRead, ErrorLocation::ConfigClose});
+    InputFile file(kConfigFileName, {ErrorLocation::ConfigOpen, ErrorLocation::ConfigRead, ErrorLocation::ConfigClose,
+                                     "the configuration"});
     FileByteSource source(file);
-    const ReaderConfig config = ParseConfiguration(source);
+    ReaderConfig config;
+    try {
+        config = ParseConfiguration(source);
+    } catch (const ProgramHalt& halt) {
+        // Only the number's failure comes without words: the reads give theirs.
+        if (!halt.words.empty()) throw;
+        file.Stop(halt.exitCode, ErrorLocation::ConfigNumber, "has a number of days (its fourth line) that is not a number");
+    }
     file.Close();
     return config;
 }

@@ -16,7 +16,11 @@ std::string FormatRuntimeErrorReport(int errorNumber, ErrorLocation location) {
 }
 
 void StopWithRuntimeError(int errorNumber, ErrorLocation location) {
-    throw ProgramHalt{errorNumber, FormatRuntimeErrorReport(errorNumber, location)};
+    throw ProgramHalt{errorNumber, FormatRuntimeErrorReport(errorNumber, location), {}};
+}
+
+void StopWithRuntimeError(int errorNumber, ErrorLocation location, std::string words) {
+    throw ProgramHalt{errorNumber, FormatRuntimeErrorReport(errorNumber, location), std::move(words)};
 }
 
 }  // namespace duvo

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace duvo {
 
@@ -45,6 +46,11 @@ std::string FormatRuntimeErrorReport(int errorNumber, ErrorLocation location);
 [[noreturn]] void StopWithRuntimeError(int errorNumber, ErrorLocation location);
 [[noreturn]] inline void StopWithRuntimeError(DosError error, ErrorLocation location) {
     StopWithRuntimeError(static_cast<int>(error), location);
+}
+// The same, with the failure in plain words (ProgramHalt::words).
+[[noreturn]] void StopWithRuntimeError(int errorNumber, ErrorLocation location, std::string words);
+[[noreturn]] inline void StopWithRuntimeError(DosError error, ErrorLocation location, std::string words) {
+    StopWithRuntimeError(static_cast<int>(error), location, std::move(words));
 }
 
 // The DOS error number for an operating-system error (errno) from opening,

@@ -17,6 +17,10 @@ struct ProgramHalt {
     // Written on standard output after the front end has closed; empty for
     // stops whose message went to the console (Ctrl-Break, graphics errors).
     std::string report;
+    // The same failure in plain words for standard error: what the program
+    // was doing, with which file (its full name, as the file system has it)
+    // and why. Empty where the report says it all.
+    std::string words = {};
 };
 
 inline constexpr int kCtrlBreakExitCode = 255;

@@ -201,6 +201,7 @@ TEST_F(Duvostat, CommandLineCasesGiveTheirOutputAndExitCode) {
         {"a Unix socket is no file", {"show", "socket.dat"}, 2, {}, {"socket.dat: error 5, access denied"}, {}},
         {"an empty file", {"export", "--format", "csv", "empty.dat"}, 2, {}, {"empty.dat: error 100"}, {}},
         {"a missing file", {"show", "gone.dat"}, 2, {}, {"gone.dat: error 2, file not found"}, {}},
+        {"one FILE only", {"show", "board/duvo.dat", "b.dat"}, 64, {}, {"too many arguments (from \"b.dat\" on)"}, {}},
         {"a missing folder", {"show", "gone/duvo.dat"}, 2, {}, {"error 3, path not found"}, {}},
         {"check a short file", {"check", "short.dat"}, 1,
          {"short.dat: the viewer cannot load it: error 100", "\"Runtime error 100 at "}, {}, {}},
@@ -502,6 +503,12 @@ TEST_F(Duvostat, ImportNamesTheRowAndFieldOfEveryBadValueAndWritesNothing) {
         {"csv", header + "3/1/94,0,0,0,,0A0B0C\n", "row 1, field dateTail: holds 3 bytes, but only 2 follow the date"},
         {"csv", header + "3/1/94,0,0,0,,0G\n", "row 1, field dateTail: \"0G\" is not pairs of hex digits"},
         {"csv", header + "03/01/94,1,0\n", "row 1 (line 2): 3 fields, but the header names 6"},
+        // CR LF is one line end, not two.
+        {"csv", "date,users300\r\n03/01/94,1\r\n03/02/94,1,0\r\n", "row 2 (line 3): 3 fields, but the header names 2"},
+        // An overlong form of U+FFFF is no character, and in the message its
+        // bytes are escaped, never passed to the terminal.
+        {"csv", header + "\xF0\x8F\xBF\xBF,0,0,0,,\n",
+         "row 1, field date: \"\\xF0\\x8F\\xBF\\xBF\" holds a character that is not in the PC character set"},
         {"csv", header + "\"03/01/94,1,0,0,,\n", "line 2: a quoted field is not closed"},
         {"csv", header + "03/\"01\",1,0,0,,\n", "line 2: a quote inside an unquoted field"},
         {"csv", "date,users\n", "line 1: unknown column \"users\""},
@@ -524,6 +531,9 @@ TEST_F(Duvostat, ImportNamesTheRowAndFieldOfEveryBadValueAndWritesNothing) {
         {"json", R"({"date": "03/01/94"})", "line 1, column 1: the input must be a JSON array"},
         {"json", R"([{"users300": 141)", "line 1, column 18: expected ',' or '}' in an object"},
         {"json", "[{\"date\": \"" + std::string(5000, 'x') + "\"}]", "a string longer than 4096 bytes"},
+        // The longest string read is 4096 bytes: refused as a date, not as JSON.
+        {"json", "[{\"date\": \"" + std::string(4096, 'x') + "\"}]", "is longer than 8 characters"},
+        {"json", "[{\"date\": \"" + std::string(4097, 'x') + "\"}]", "a string longer than 4096 bytes"},
     };
     for (const BadInputCase& c : cases) {
         const RunResult result = RunDuvostat({"import", "--format", c.format, "-o", "bad.dat"}, c.input);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver.h"
 #include "core/reader_config.h"
 #include "platform/cp437.h"
 #include "platform/host/output_charset.h"
@@ -347,6 +348,23 @@ TEST(EscapeInjection, ChartDatesShowAsGlyphs) {
     const OutputCharset charset = OutputCharset::Ascii();
     ExpectShownAndHarmless(ascii, &charset);
     EXPECT_EQ(std::count_if(ascii.bytes.begin(), ascii.bytes.end(), [](char byte) { return byte & 0x80; }), 0);
+}
+
+// The line in words after a file failure names the file and the board's
+// folder, which can hold any byte: none reaches the terminal as itself.
+TEST(EscapeInjection, AFailuresWordsOnStandardErrorAreTerminalSafe) {
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte) every += static_cast<char>(byte);
+    for (const std::string& name : std::vector<std::string>{every, kHostileSequences[0], "it's \\x41"}) {
+        const std::string line = FailureLine("duvoread", "the day table /b/" + name + "/DUVO.DAT cannot be opened");
+        for (const char c : line) {
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(static_cast<unsigned char>(c));
+        }
+        EXPECT_TRUE(line.starts_with("duvoread: the day table /b/")) << line;
+    }
+    EXPECT_NE(FailureLine("duvoread", "the day table /b/\x1b[2J cannot be opened").find("/b/\\x1B[2J"), std::string::npos);
+    // A backslash is escaped too, so "\x41" in a name is not taken for an escape.
+    EXPECT_NE(FailureLine("duvoread", "the day table /b/it's \\x41").find("/b/it's \\x5Cx41"), std::string::npos);
 }
 
 }  // namespace

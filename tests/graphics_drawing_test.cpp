@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/frame_painter.h"
 #include "platform/graphics/graphics_kernel.h"
 #include "platform/headless/headless_front_end.h"
 #include "platform/pc_platform.h"
@@ -393,6 +394,36 @@ TEST_F(GraphicsDrawing, ExtremeCoordinatesAreClippedWithoutOverflow) {
     FrameExpectation expected(0);
     ExpectInterleave(expected, 0, 0, 639, 199, 4);
     EXPECT_TRUE(expected.Matches(pc.display));
+}
+
+// Lines far longer than 2^31 pixels, as the painter takes them (a text's pen
+// or a bar's depth added to any int): the part on the screen keeps the
+// line's slope, a tie going to the pixel nearer the start. Each line passes
+// through the origin with slope 1/2 (or 2), so the expected pixels follow.
+TEST(FramePainter, ALineLongerThan2To31PixelsKeepsItsSlope) {
+    constexpr Coord k31 = Coord{1} << 31, k32 = Coord{1} << 32, k33 = Coord{1} << 33;
+    struct Case {
+        const char* name;
+        Coord x0, y0, x1, y1;
+        std::function<std::pair<int, int>(int)> pixel;  // the i-th pixel on the screen
+        int count;
+    };
+    const Case cases[] = {
+        {"x major, from the left", -k32, -k31, k32, k31, [](int x) { return std::pair{x, x / 2}; }, 400},
+        {"x major, from the right", k32, k31, -k32, -k31, [](int x) { return std::pair{x, (x + 1) / 2}; }, 399},
+        {"y major, from the top", -k31, -k32, k31, k32, [](int y) { return std::pair{y / 2, y}; }, 200},
+        {"beyond 2^33", -k33, -k32, k33, k32, [](int x) { return std::pair{x, x / 2}; }, 400},
+    };
+    for (const Case& c : cases) {
+        PcDisplay display;
+        FramePainter(display).Line(c.x0, c.y0, c.x1, c.y1, 15);
+        FrameExpectation expected(0);
+        for (int i = 0; i < c.count; ++i) {
+            const auto [x, y] = c.pixel(i);
+            expected.FillExactly(x, y, x, y, 15);
+        }
+        EXPECT_TRUE(expected.Matches(display)) << c.name;
+    }
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ TEST_F(GraphicsText, TheDefaultFontDrawsACharacterOnlyIfItsWholeCellFits) {
         int x, y;
         const char* text;
         const char* drawn;  // the text as it should show: blanks for cells left out
+        int size = 1;
     };
-    for (const auto& [name, x, y, text, drawn] : {
+    for (const auto& [name, x, y, text, drawn, size] : {
              Case{"last whole cell", 632, 0, "A", "A"},
              Case{"cell past the right edge", 636, 0, "A", " "},
              Case{"later characters past the edge", 620, 0, "ABC", "AB "},
@@ -64,15 +65,20 @@ TEST_F(GraphicsText, TheDefaultFontDrawsACharacterOnlyIfItsWholeCellFits) {
              Case{"skipped cells still advance", -4, 0, "AB", " B"},
              Case{"above the screen", 0, -1, "A", " "},
              Case{"no overflow at the far right", INT_MAX - 7, 0, "AB", ""},
+             // Each bit a square of size x size, each row of the glyph its own band.
+             Case{"size 2", 3, 5, "Hg%", "Hg%", 2},
+             Case{"size 3, the last whole cell", 616, 176, "Ex", "E ", 3},
+             Case{"size 10", 20, 10, "W", "W", 10},
          }) {
         InitGraph();
+        graphics.SetTextStyle(FontNumber::Default, kHorizontalText, size);
         // A blue background: the text's clear bits must leave it alone.
         graphics.SetFillStyle(FillPattern::Solid, 1);
         graphics.FloodFill(0, 0, 15);
         graphics.SetColor(62);
         graphics.OutTextXY(x, y, text);
         FrameExpectation expected(1);
-        expected.DefaultFontText(x, y, drawn, 14);
+        expected.DefaultFontText(x, y, drawn, 14, size);
         EXPECT_TRUE(expected.Matches(pc.display)) << name;
     }
 }

@@ -51,14 +51,15 @@ struct ProgramRun {
 
 // Runs build/duvoread-headless in the board's folder with `keys` on standard
 // input and `arguments` (already quoted) on its command line, after the
-// shell command `before` if one is given.
+// shell command `before` if one is given, standard output going to the file
+// `output` (in the board's folder).
 ProgramRun RunHeadless(const TempBoard& board, std::string_view keys, const std::string& arguments,
-                       const std::string& before = "true") {
+                       const std::string& before = "true", const std::string& output = "/dev/null") {
     board.WriteFile("keys.in", keys);
     const fs::path program = fs::path(DUVO_BUILD_DIR) / "duvoread-headless";
     const std::string command = "cd " + Quoted(board.Folder().string()) + " && " + before + " && " +
                                 Quoted(program.string()) + " " +
-                                arguments + " < keys.in 2> errors.out > /dev/null";
+                                arguments + " < keys.in 2> errors.out > " + Quoted(output);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(board.Folder() / "errors.out")};
 }
@@ -189,6 +190,26 @@ TEST_F(HeadlessProgram, FramesReplaceWhatIsInTheFolderWholeAndNeverWriteThroughA
     EXPECT_NE(failed.errors.find("002.txt: File too large"), std::string::npos) << failed.errors;
     EXPECT_EQ(ReadWhole(Frames() / "002.txt"), "an earlier frame\n");
     for (const std::string& name : FilesIn(Frames())) EXPECT_NE(name.front(), '.') << "a temporary file is left";
+}
+
+// A frame name that links to the program's own standard output is not a
+// frame file: writing through it would mix the frame into the output, and
+// replacing it would take the output's name away. It is refused, and the
+// run fails rather than end well with the frame nowhere.
+TEST_F(HeadlessProgram, AFrameLinkedToTheProgramsOwnStandardOutputIsNotWritten) {
+    for (const char* frame : {"001.png", "002.txt"}) {
+        SCOPED_TRACE(frame);
+        for (const std::string& name : FilesIn(Frames())) fs::remove(Frames() / name);
+        board.WriteFile("output.log", "");
+        fs::create_symlink("../output.log", Frames() / frame);
+        const ProgramRun run = RunHeadless(board, "\nX", "frames", "true", "output.log");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.errors.find(std::string(frame) + ": is a link to a standard stream, not a file"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_TRUE(fs::is_symlink(Frames() / frame));
+        EXPECT_EQ(ReadWhole(board.Folder() / "output.log"), "");
+    }
 }
 
 TEST(PngWriter, IndexedFrameReadsBackWithThePcPalette) {

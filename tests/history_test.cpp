@@ -2,6 +2,7 @@
 // days back, and every way the database can refuse.
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,14 @@ using test::ReadWholeFile;
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 std::string TableBytes(const DayTable& table) { return {reinterpret_cast<const char*>(&table), sizeof table}; }
+
+// SQL run on the database as another program would, outside duvostat.
+void ExecuteSql(const std::string& database, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
 
 TEST(HistoryDate, BoardDatesPivotAtEightyAndMustBeRealDays) {
     struct Case {
@@ -228,10 +237,123 @@ TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
                                                 {"--days", "0"},
                                                 {"--days", "5", "--from", "1994-03-01"},
                                                 {"--from", "1994-03-05", "--to", "1994-03-01"},
+                                                {"--from", "2026-13-01"},
+                                                {"--to", "13/01/99"},
+                                                {"--from", "2026-00-10"},
+                                                {"--dat", ""},
                                                 {"--format", "xml"}}) {
         const ProgramRun run = board_.Run("history", bad);
         EXPECT_EQ(run.exitCode, 64) << bad[0] << " " << bad[1];
         EXPECT_TRUE(Contains(run.err, "--help")) << run.err;
+    }
+}
+
+TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
+    // The whole listing: the heading's count in words, the header row, a
+    // line a day with the numbers under their names.
+    struct Case {
+        int days;
+        std::string text;
+    };
+    const std::string header =
+        "day         date      users300  users1200  users2400  users9600  usersOther  percentActivity  totalCalls  "
+        "newUsers  publicPosts  privatePosts  sysopNotes  reserved31  uploads  downloads  kbUploaded  kbDownloaded\n";
+    const std::string first =
+        "1994-03-01  03/01/94         1          2          3          4           5               37          16  "
+        "       1            6             7           1       48879        8          9      100000        200000\n";
+    const std::string second =
+        "1994-03-02  03/02/94         2          4          6          8          10               74          32  "
+        "       2           12            14           2       48879       16         18      200000        400000\n";
+    for (const Case& c : {Case{1, "1 day\n" + header + first}, Case{2, "2 days\n" + header + first + second}}) {
+        HistoryBoardFolder board(c.days);
+        board.WriteTable(DatedTable(0, c.days));
+        ASSERT_EQ(board.Run("collect").exitCode, 0);
+        const ProgramRun run = board.Run("history");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string key = fs::canonical(board.Board().Folder() / "BOARD/DUVO.DAT").string();
+        EXPECT_EQ(run.out, "Night Owl BBS (" + key + "): " + c.text);
+    }
+
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    // On standard output the table and nothing else; to a file, a summary.
+    const ProgramRun piped = board_.Run("history", {"--dat", "-"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, TableBytes(DatedTable(0, 25)));
+    const ProgramRun filed = board_.Run("history", {"--dat", "past.dat", "--days", "3"});
+    EXPECT_EQ(filed.out, "past.dat: 3 days, 03/23/94 to 03/25/94; line 4 of DuvoRead.Cfg should say 3\n");
+    EXPECT_EQ(ReadWholeFile("past.dat").size(), sizeof(DayTable));
+
+    // The history itself, by its name, another spelling or a hard link, is
+    // never the file written; nor is a folder, and the message names --dat.
+    const std::string before = ReadWholeFile(board_.Database());
+    fs::create_hard_link(board_.Database(), "linked.sqlite");
+    for (const std::string& name : {board_.Database(), std::string("./history.sqlite"), std::string("linked.sqlite")}) {
+        const ProgramRun run = board_.Run("history", {"--dat", name, "--force"});
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_EQ(run.err, "duvostat: history: " + name +
+                               " is the history database itself; --dat names the DUVO.DAT to write, another file\n");
+    }
+    EXPECT_EQ(ReadWholeFile(board_.Database()), before);
+    const ProgramRun folder = board_.Run("history", {"--dat", "BOARD", "--force"});
+    EXPECT_TRUE(Contains(folder.err, "BOARD is a folder; --dat names the file to write")) << folder.err;
+}
+
+TEST_F(History, AnEmptyOrHalfMadeDatabaseIsNothingToReadOrNotAHistory) {
+    auto execute = [&](const char* sql) { ExecuteSql(board_.Database(), sql); };
+    auto collected = [&] {
+        board_.WriteTable(DatedTable(0, 25));
+        ASSERT_EQ(Collect().exitCode, 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int exitCode;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", [&] { std::ofstream(board_.Database()); }, 16, "no history yet"},
+        // A first collect killed before its commit leaves its journal; the
+        // reader rolls it back to an empty file.
+        {"a first collect killed",
+         [&] {
+             const pid_t child = ::fork();
+             if (child == 0) {
+                 sqlite3* db = nullptr;
+                 sqlite3_open(board_.Database().c_str(), &db);
+                 sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; CREATE TABLE board (id INTEGER PRIMARY KEY); "
+                                  "PRAGMA application_id = 1146443343; INSERT INTO board VALUES (1)",
+                              nullptr, nullptr, nullptr);
+                 _exit(0);
+             }
+             ::waitpid(child, nullptr, 0);
+         },
+         16, "no history yet"},
+        {"a table dropped", [&] { collected(); execute("DROP TABLE collection"); }, 11, "tables missing"},
+        // Bytes 44-47 of the header: a schema format SQLite does not know.
+        {"a header SQLite cannot read",
+         [&] {
+             collected();
+             std::fstream file(board_.Database(), std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(44);
+             file.write("\xFF\xFF\xFF\xFF", 4);
+         },
+         11, "not a history database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(board_.Database());
+        fs::remove(board_.Database() + "-checked");
+        c.make();
+        for (const char* command : {"history", "report"}) {
+            std::vector<std::string> options;
+            if (std::string_view(command) == "report") options.push_back("site");
+            const ProgramRun run = board_.Run(command, options);
+            EXPECT_EQ(run.exitCode, c.exitCode) << command << ": " << run.err;
+            EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+            EXPECT_FALSE(Contains(run.err, "SQL logic error")) << run.err;
+        }
+        EXPECT_FALSE(fs::exists("site"));
     }
 }
 
@@ -278,12 +400,7 @@ TEST_F(History, TwoCollectsAtOnceBothSucceed) {
 // command then says; the file is left exactly as it was.
 TEST_F(History, RefusesWhatIsNotItsOwnHistoryAndLeavesTheFileAlone) {
     board_.WriteTable(DatedTable(0, 25));
-    auto execute = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(board_.Database().c_str(), &db);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
+    auto execute = [&](const char* sql) { ExecuteSql(board_.Database(), sql); };
     auto writeText = [&](const std::string& text) { std::ofstream(board_.Database(), std::ios::binary) << text; };
     auto damage = [&] {
         ASSERT_EQ(Collect().exitCode, 0);
@@ -303,6 +420,14 @@ TEST_F(History, RefusesWhatIsNotItsOwnHistoryAndLeavesTheFileAlone) {
         {"newer", [&] { ASSERT_EQ(Collect().exitCode, 0); execute("PRAGMA user_version = 2"); }, 12,
          "newer duvostat (schema 2"},
         {"damaged", damage, 11, "damaged"},
+        // A page cut short reads as zeros: the tables pass quick_check, but
+        // their index has lost a row.
+        {"damaged: a byte cut off",
+         [&] {
+             ASSERT_EQ(Collect().exitCode, 0);
+             fs::resize_file(board_.Database(), fs::file_size(board_.Database()) - 1);
+         },
+         11, "the database is damaged; nothing was stored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +439,7 @@ TEST_F(History, RefusesWhatIsNotItsOwnHistoryAndLeavesTheFileAlone) {
         EXPECT_TRUE(Contains(collect.err, c.message)) << collect.err;
         EXPECT_EQ(std::count(collect.err.begin(), collect.err.end(), '\n'), 1) << collect.err;
         EXPECT_EQ(ReadWholeFile(board_.Database()), before);
-        if (std::string_view(c.name) != "damaged") {
+        if (!std::string_view(c.name).starts_with("damaged")) {
             EXPECT_EQ(board_.Run("history").exitCode, c.exitCode);
             EXPECT_EQ(board_.Run("report", {"site"}).exitCode, c.exitCode);
             EXPECT_FALSE(fs::exists("site"));
@@ -380,6 +505,71 @@ TEST_F(History, AReadOnlyDatabaseIsNotWritten) {
     EXPECT_TRUE(Contains(run.err, "the database is read-only; nothing was stored")) << run.err;
     EXPECT_EQ(ReadWholeFile(board_.Database()), before);
     EXPECT_EQ(board_.Run("history", {"--format", "csv"}).exitCode, 0);
+}
+
+TEST_F(History, AFolderItCannotWriteOrEnterIsNamedWithItsReason) {
+    // A folder of the test's own that nobody may read, holding one that
+    // nobody may write and one that nobody may enter.
+    char folderName[] = "/tmp/duvo-history-denied-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderName), nullptr);
+    const fs::path folder = folderName;
+    fs::permissions(folder, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    fs::copy(board_.Board().Folder() / "DuvoRead.Cfg", folder / "DuvoRead.Cfg");
+    fs::create_directory(folder / "BOARD");
+    board_.Board().WriteDayTable((folder / "BOARD/DUVO.DAT").string(), DatedTable(0, 25));
+    fs::permissions(folder / "BOARD/DUVO.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(folder / "read-only");
+    fs::permissions(folder / "read-only", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory(folder / "closed");
+    fs::permissions(folder / "closed", fs::perms::none);
+    const auto run = [&](std::vector<std::string> arguments) {
+        return test::RunDuvostatProgram(arguments, test::RunAs::Unprivileged);
+    };
+    // Run from the folder: the test's own may not be read by nobody.
+    fs::current_path(folder);
+    if (run({"--version"}).exitCode != 0) GTEST_SKIP() << "duvostat cannot run as nobody here";
+
+    const std::string readOnly = (folder / "read-only").string();
+    const ProgramRun created = run({"collect", "--db", readOnly + "/history.sqlite", folder.string()});
+    EXPECT_EQ(created.exitCode, stat::kHistoryReadOnlyExitCode) << created.err;
+    EXPECT_EQ(created.err, "duvostat: collect: " + readOnly +
+                               ": cannot make the database there (Permission denied); nothing was stored\n");
+    EXPECT_TRUE(fs::is_empty(readOnly));
+
+    const std::string closed = (folder / "closed/history.sqlite").string();
+    const ProgramRun read = run({"history", "--db", closed});
+    EXPECT_EQ(read.exitCode, stat::kHistoryFailedExitCode) << read.err;
+    EXPECT_EQ(read.err, "duvostat: history: " + closed + ": cannot reach the database (Permission denied)\n");
+    const ProgramRun written = run({"collect", "--db", closed, folder.string()});
+    EXPECT_EQ(written.exitCode, stat::kHistoryReadOnlyExitCode) << written.err;
+    EXPECT_TRUE(Contains(written.err, closed + ": cannot reach the database (Permission denied)")) << written.err;
+
+    fs::current_path(board_.Board().Folder());
+    fs::permissions(folder / "closed", fs::perms::owner_all);
+    fs::permissions(folder / "read-only", fs::perms::owner_all);
+    fs::remove_all(folder);
+}
+
+TEST_F(History, AWritePastTheFileSizeLimitIsReportedAndStoresNothing) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    const std::string before = ReadWholeFile(board_.Database());
+    board_.WriteTable(DatedTable(25, 25));
+    // The child inherits the limit; ours writes nothing while it holds.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ProgramRun run = Collect();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(run.exitCode, stat::kHistoryFailedExitCode) << "killed by SIGXFSZ? " << run.err;
+    EXPECT_EQ(run.err, "duvostat: collect: " + board_.Database() +
+                           ": cannot write: File too large (the file size limit, ulimit -f, is 8192 bytes); "
+                           "nothing was stored\n");
+    EXPECT_EQ(ReadWholeFile(board_.Database()), before);
+    EXPECT_EQ(Collect().exitCode, 0);
 }
 
 // The disk fills up halfway through: SQLite's page limit stands in for it.

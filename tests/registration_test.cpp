@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/graphics/graphics_kernel.h"
@@ -122,18 +123,93 @@ TEST_F(Registration, AFailureAtStartUpNamesTheResourceAndStopsWithExitCode1) {
     }
 }
 
-TEST_F(Registration, ErrorMessagesNameNoFileForImagesInsideTheProgram) {
-    const std::pair<int, const char*> messages[] = {
-        {kGraphicsOk, "No error"},
-        {kGraphicsNotInitialized, "Graphics not initialized (use InitGraph)"},
-        {kGraphicsDriverNotFound, "Device driver file not found ()"},
-        {kGraphicsInvalidDriver, "Invalid device driver file ()"},
-        {kGraphicsFontNotFound, "Font file not found ()"},
-        {kGraphicsInvalidMode, "Invalid graphics mode for selected driver"},
-        {kGraphicsInvalidFont, "Invalid font file ()"},
-        {-99, "Graphics error (-99)"},
+// Every graphics result: the call that sets it (none for the codes only a
+// library that loads files or runs out of memory gives), what GraphResult
+// then says, and its message. The messages about a file name it in
+// brackets, empty as every image is inside the program; no other message
+// has brackets.
+TEST(GraphicsResults, EveryCodeItsCauseAndItsMessage) {
+    using Cause = std::function<void(PcPlatform&)>;
+    const auto graphicsOn = [](PcPlatform& pc) {
+        RegisterGraphicsResources(pc.graphics, pc.console);
+        int driver = kEgaDriver, mode = kEgaLowMode;
+        pc.graphics.InitGraph(driver, mode, "");
+        ASSERT_EQ(pc.graphics.GraphResult(), kGraphicsOk);
     };
-    for (const auto& [code, message] : messages) EXPECT_EQ(graphics.GraphErrorMsg(code), message) << code;
+    const auto initGraph = [](int driver, int mode, bool registered) {
+        return [=](PcPlatform& pc) {
+            if (registered) RegisterGraphicsResources(pc.graphics, pc.console);
+            int driverSelection = driver, modeSelection = mode;
+            pc.graphics.InitGraph(driverSelection, modeSelection, "");
+        };
+    };
+    struct Case {
+        int code;
+        const char* message;
+        Cause cause;
+    };
+    const Case cases[] = {
+        {kGraphicsOk, "No error", graphicsOn},
+        {kGraphicsNotInitialized, "Graphics not initialized (use InitGraph)", nullptr},
+        {kGraphicsNotDetected, "Graphics hardware not detected", initGraph(9, kEgaLowMode, true)},
+        {kGraphicsDriverNotFound, "Device driver file not found ()", initGraph(kEgaDriver, kEgaLowMode, false)},
+        {kGraphicsInvalidDriver, "Invalid device driver file ()",
+         [](PcPlatform& pc) { pc.graphics.RegisterGraphDriver(BuiltInGraphicsResources()[1].image); }},
+        {-5, "Not enough memory to load driver", nullptr},
+        {-6, "Out of memory in scan fill", nullptr},
+        {-7, "Out of memory in flood fill", nullptr},
+        {kGraphicsFontNotFound, "Font file not found ()",
+         [](PcPlatform& pc) {
+             pc.graphics.RegisterGraphDriver(BuiltInGraphicsResources()[0].image);
+             int driver = kEgaDriver, mode = kEgaLowMode;
+             pc.graphics.InitGraph(driver, mode, "");
+             pc.graphics.SetTextStyle(FontNumber::Triplex, kHorizontalText, 1);
+         }},
+        {-9, "Not enough memory to load font", nullptr},
+        {kGraphicsInvalidMode, "Invalid graphics mode for selected driver", initGraph(kEgaDriver, 1, true)},
+        {kGraphicsError, "Graphics error",
+         [&](PcPlatform& pc) {
+             graphicsOn(pc);
+             pc.graphics.SetFillStyle(static_cast<FillPattern>(5), 4);
+         }},
+        {-12, "Graphics I/O error", nullptr},
+        {kGraphicsInvalidFont, "Invalid font file ()",
+         [](PcPlatform& pc) { pc.graphics.RegisterGraphFont(BuiltInGraphicsResources()[0].image); }},
+        {kGraphicsInvalidFontNumber, "Invalid font number",
+         [&](PcPlatform& pc) {
+             graphicsOn(pc);
+             pc.graphics.SetTextStyle(static_cast<FontNumber>(5), kHorizontalText, 1);
+         }},
+        {-15, "Graphics error (-15)", nullptr},
+        {-99, "Graphics error (-99)", nullptr},
+        {1, "Graphics error (1)", nullptr},
+    };
+    for (const Case& c : cases) {
+        HeadlessFrontEnd frontEnd;
+        PcPlatform pc{frontEnd};
+        EXPECT_EQ(pc.graphics.GraphErrorMsg(c.code), c.message) << c.code;
+        if (!c.cause) continue;
+        c.cause(pc);
+        EXPECT_EQ(pc.graphics.GraphResult(), c.code) << c.message;
+        EXPECT_EQ(pc.graphics.GraphResult(), kGraphicsOk) << c.message;
+    }
+}
+
+// A pattern the kernel does not know is refused, and the fill style stays.
+TEST(GraphicsResults, AnUnknownFillPatternKeepsTheFillStyle) {
+    HeadlessFrontEnd frontEnd;
+    PcPlatform pc{frontEnd};
+    RegisterGraphicsResources(pc.graphics, pc.console);
+    int driver = kEgaDriver, mode = kEgaLowMode;
+    pc.graphics.InitGraph(driver, mode, "");
+    pc.graphics.SetFillStyle(FillPattern::Solid, 4);
+    for (const int pattern : {2, 8, 10, 12, -1}) {
+        pc.graphics.SetFillStyle(static_cast<FillPattern>(pattern), 2);
+        EXPECT_EQ(pc.graphics.GraphResult(), kGraphicsError) << pattern;
+    }
+    pc.graphics.SetColor(15);
+    pc.graphics.Bar3D(10, 10, 20, 20, 0, Bar3DTop::Omitted);
+    EXPECT_EQ(pc.display.Pixel(15, 15), 4);
 }
 
 }  // namespace

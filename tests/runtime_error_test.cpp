@@ -33,8 +33,11 @@ TEST(RuntimeError, MapsSystemErrorsToDosNumbers) {
         int errnoValue;
         int dosError;
     } cases[] = {
-        {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EISDIR, 5},
-        {EROFS, 150}, {ENOMEDIUM, 152}, {EIO, 162}, {EBADF, 162},
+        {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+        {EISDIR, 5}, {EROFS, 150}, {ENXIO, 152}, {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162}, {EBADF, 162},
+        // What a security module or a FUSE file system refuses with: the
+        // file is there, the sysop may not read it.
+        {EPERM, 5},
     };
     for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.errnoValue), c.dosError) << c.errnoValue;
 }

@@ -41,7 +41,8 @@ constexpr const char* kStandardInputName = "standard input";
 // The bytes of a short file, for salvage: read with the viewer's own file
 // code (so with its error numbers), into `table`, which is zero past them.
 std::size_t ReadPresentBytes(const std::string& dosName, DayTable& table) {
-    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose});
+    InputFile file(dosName, {ErrorLocation::DayTableOpen, ErrorLocation::DayTableRead, ErrorLocation::DayTableClose,
+                             "the day table"});
     table = DayTable{};
     const std::size_t present_bytes = file.Read(std::span<char>(reinterpret_cast<char*>(&table), sizeof table));
     file.Close();
@@ -190,7 +191,7 @@ std::optional<int> DaysOption(const CommandLine& commandLine) {
     return ParseOptionNumber("days", *value, 1, kDayTableDays);
 }
 
-void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite) {
+void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite, std::string_view option) {
     if (name == "-") {
         WriteStandardOutput(bytes);
         return;
@@ -203,7 +204,8 @@ void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite 
         case FileWriteResult::Status::Written: return;
         case FileWriteResult::Status::AlreadyExists: throw Failure{shownName + " already exists; --force replaces it"};
         case FileWriteResult::Status::NotARegularFile:
-            throw Failure{shownName + " is a device, FIFO or socket, not a file; \"-o -\" writes on standard output"};
+            throw Failure{shownName + " is a device, FIFO or socket, not a file; \"" + std::string(option) +
+                          " -\" writes on standard output"};
         case FileWriteResult::Status::StandardStream:
             // /dev/stdout with standard output on a file: the stream it names.
             if (written.standardStream == STDOUT_FILENO) {
@@ -215,7 +217,8 @@ void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite 
     }
     if (written.errorNumber == EISDIR) {
         const std::string folder = name.substr(0, name.find_last_not_of("/\\") + 1);
-        throw Failure{shownName + " is a folder; -o names the file to write, such as " + folder + "/DUVO.DAT"};
+        throw Failure{shownName + " is a folder; " + std::string(option) + " names the file to write, such as " +
+                      folder + "/DUVO.DAT"};
     }
     throw Failure{SystemError(shownName, written.errorNumber) + "; nothing was written"};
 }

@@ -70,8 +70,10 @@ std::optional<int> DaysOption(const CommandLine& commandLine);
 // leaves the file that was there as it was. A file that is already there is
 // a Failure unless Overwrite::Allow (the --force option) says to replace it;
 // a folder is a Failure that says so.
+// `option` is the option that named the file, for the messages.
 enum class Overwrite { Refuse, Allow };
-void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite);
+void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite overwrite,
+                     std::string_view option = "-o");
 
 // The --salvage option.
 ShortFile ShortFileOption(const CommandLine& commandLine);

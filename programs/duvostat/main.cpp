@@ -2,6 +2,7 @@
 // statistics. It lists, exports, imports and checks the file the viewer
 // reads, with the viewer's own code for finding and loading it.
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ int Run(const std::vector<std::string_view>& arguments) {
 
 int main(int argc, char** argv) {
     duvo::stat::GuardStandardStreams();
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG and
+    // is reported as any failed write is, where the signal would end the
+    // program with a core and no word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const duvo::stat::Failure& failure) {

@@ -77,4 +77,24 @@ grep -q 'Cafe ==c2J' "$work/show.txt" || fail "duvostat show: no look-alike boar
 [ "$(high_bytes "$work/error.txt")" -eq 0 ] || fail "a duvostat message in the C locale wrote bytes above 0x7F"
 grep -q 'caf\\xC3\\xA9' "$work/error.txt" || fail "duvostat: the file name not escaped in: $(cat "$work/error.txt")"
 
+# The history's commands too, in the C locale and in Latin-1: the board's
+# box characters as look-alikes, never their UTF-8 (E2 95 90 for 0xCD, whose
+# 0x95 and 0x90 are C1 controls to an 8-bit terminal).
+c1_bytes() { LC_ALL=C tr -cd '\200-\237' < "$1" | wc -c; }
+printf '\xCD\xCD Caf\x82 \xBA\x9B\xC9\xBB\r\nA. Sysop\r\nboard\r\n5\r\n' > "$stat_board/DuvoRead.Cfg"
+for locale in C en_US.ISO-8859-1; do
+    export_db="$work/history.$locale.sqlite"
+    for run in "collect --db $export_db $stat_board" "history --db $export_db" "history --db $export_db --boards" \
+        "history --db $export_db --dat $work/past.$locale.dat"; do
+        # shellcheck disable=SC2086 # the words of the run
+        LC_ALL=$locale "$build_dir/duvostat" $run > "$work/history.out" 2>&1 || fail "$locale: duvostat $run: $(cat "$work/history.out")"
+        [ "$(c1_bytes "$work/history.out")" -eq 0 ] || fail "$locale: duvostat $run wrote C1 bytes: $(head -2 "$work/history.out")"
+        if [ "$locale" = C ]; then
+            [ "$(high_bytes "$work/history.out")" -eq 0 ] || fail "C: duvostat $run wrote bytes above 0x7F"
+        fi
+    done
+done
+LC_ALL=C "$build_dir/duvostat" history --db "$work/history.C.sqlite" --boards | grep -q $'\t== Cafe |c++\t5 days$' ||
+    fail "history --boards in C: $(LC_ALL=C "$build_dir/duvostat" history --db "$work/history.C.sqlite" --boards)"
+
 finish "charset e2e"

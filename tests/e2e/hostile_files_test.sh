@@ -2,8 +2,8 @@
 # The terminal program against input files that are not what they should be:
 # folders, FIFOs with no writer, devices, files whose reads fail, files that
 # are too short, names that lead nowhere. Each run must end at once (never
-# block) with its exact error number as the exit code and the one-line
-# report, and leave every file as it was: same bytes, same modification and
+# block) with its exact error number as the exit code, the one-line report
+# and one line in words on standard error, and leave every file as it was: same bytes, same modification and
 # change times. Every run is traced (strace -e trace=open,openat): neither
 # file is ever opened for writing. CI runs as root, so permission bits would
 # prove nothing; the trace does.
@@ -30,28 +30,29 @@ good_board() {
     write_table board/DUVO.DAT 1125
 }
 
-# name | exit code | setup (run in the case's folder)
+# name | exit code | the words on standard error after "duvoread: ", @ for
+# the case's folder (none for a good board) | setup (run in the case's folder)
 cases=(
-    "config missing|2|good_board; rm DuvoRead.Cfg"
-    "config is a folder|5|good_board; rm DuvoRead.Cfg; mkdir DuvoRead.Cfg"
-    "config is a FIFO with no writer|5|good_board; rm DuvoRead.Cfg; mkfifo DuvoRead.Cfg"
-    "config is /dev/full|5|good_board; ln -sf /dev/full DuvoRead.Cfg"
-    "config is /dev/zero (endless)|5|good_board; ln -sf /dev/zero DuvoRead.Cfg"
-    "config read fails (EIO)|162|good_board; ln -sf /proc/self/mem DuvoRead.Cfg"
-    "config day count 12a|106|good_board; printf 'B\r\nS\r\nboard\r\n12a\r\n' > DuvoRead.Cfg"
-    "table missing|2|good_board; rm board/DUVO.DAT"
-    "table folder missing|3|good_board; rm -r board"
-    "table folder is a file|3|good_board; mv board/DUVO.DAT board.file; rmdir board; mv board.file board"
-    "table name loops|3|good_board; rm board/DUVO.DAT; ln -s loop board/DUVO.DAT; ln -s DUVO.DAT board/loop"
-    "table is a folder|5|good_board; rm board/DUVO.DAT; mkdir board/DUVO.DAT"
-    "table is a FIFO with no writer|5|good_board; rm board/DUVO.DAT; mkfifo board/DUVO.DAT"
-    "table is /dev/full|5|good_board; ln -sf /dev/full board/DUVO.DAT"
-    "table is /dev/zero|5|good_board; ln -sf /dev/zero board/DUVO.DAT"
-    "table read fails (EIO)|162|good_board; ln -sf /proc/self/mem board/DUVO.DAT"
-    "table empty|100|good_board; : > board/DUVO.DAT"
-    "table of 1124 bytes|100|good_board; write_table board/DUVO.DAT 1124"
-    "table of 5000 bytes|0|good_board; write_table board/DUVO.DAT 5000"
-    "good board|0|good_board"
+    "config missing|2|the configuration @/DuvoRead.Cfg cannot be opened: No such file or directory|good_board; rm DuvoRead.Cfg"
+    "config is a folder|5|the configuration @/DuvoRead.Cfg is a folder, not a file|good_board; rm DuvoRead.Cfg; mkdir DuvoRead.Cfg"
+    "config is a FIFO with no writer|5|the configuration @/DuvoRead.Cfg is a device, FIFO or socket, not a file|good_board; rm DuvoRead.Cfg; mkfifo DuvoRead.Cfg"
+    "config is /dev/full|5|the configuration @/DuvoRead.Cfg is a device, FIFO or socket, not a file|good_board; ln -sf /dev/full DuvoRead.Cfg"
+    "config is /dev/zero (endless)|5|the configuration @/DuvoRead.Cfg is a device, FIFO or socket, not a file|good_board; ln -sf /dev/zero DuvoRead.Cfg"
+    "config read fails (EIO)|162|the configuration @/DuvoRead.Cfg cannot be read: Input/output error|good_board; ln -sf /proc/self/mem DuvoRead.Cfg"
+    "config day count 12a|106|the configuration @/DuvoRead.Cfg has a number of days (its fourth line) that is not a number|good_board; printf 'B\r\nS\r\nboard\r\n12a\r\n' > DuvoRead.Cfg"
+    "table missing|2|the day table @/board/DUVO.DAT cannot be opened: No such file or directory|good_board; rm board/DUVO.DAT"
+    "table folder missing|3|the day table @/board/DUVO.DAT cannot be opened: No such file or directory|good_board; rm -r board"
+    "table folder is a file|3|the day table @/board/DUVO.DAT cannot be opened: Not a directory|good_board; mv board/DUVO.DAT board.file; rmdir board; mv board.file board"
+    "table name loops|3|the day table @/board/DUVO.DAT cannot be opened: Too many levels of symbolic links|good_board; rm board/DUVO.DAT; ln -s loop board/DUVO.DAT; ln -s DUVO.DAT board/loop"
+    "table is a folder|5|the day table @/board/DUVO.DAT is a folder, not a file|good_board; rm board/DUVO.DAT; mkdir board/DUVO.DAT"
+    "table is a FIFO with no writer|5|the day table @/board/DUVO.DAT is a device, FIFO or socket, not a file|good_board; rm board/DUVO.DAT; mkfifo board/DUVO.DAT"
+    "table is /dev/full|5|the day table @/board/DUVO.DAT is a device, FIFO or socket, not a file|good_board; ln -sf /dev/full board/DUVO.DAT"
+    "table is /dev/zero|5|the day table @/board/DUVO.DAT is a device, FIFO or socket, not a file|good_board; ln -sf /dev/zero board/DUVO.DAT"
+    "table read fails (EIO)|162|the day table @/board/DUVO.DAT cannot be read: Input/output error|good_board; ln -sf /proc/self/mem board/DUVO.DAT"
+    "table empty|100|the day table @/board/DUVO.DAT holds 0 bytes, fewer than the 1125 of 25 days|good_board; : > board/DUVO.DAT"
+    "table of 1124 bytes|100|the day table @/board/DUVO.DAT holds 1124 bytes, fewer than the 1125 of 25 days|good_board; write_table board/DUVO.DAT 1124"
+    "table of 5000 bytes|0||good_board; write_table board/DUVO.DAT 5000"
+    "good board|0||good_board"
 )
 
 # Every entry under the folder with its size, mode and times, and the bytes
@@ -65,9 +66,9 @@ snapshot() {  # folder
 # the chart, X. From a pipe a line feed is Enter.
 keys=$'\ng\nx'
 
-run_case() {  # name expected setup [command prefix...]
-    local name=$1 expected=$2 setup=$3
-    shift 3
+run_case() {  # name expected words setup [command prefix...]
+    local name=$1 expected=$2 words=$3 setup=$4
+    shift 4
     local dir="$work/case$((++case_number))"
     mkdir "$dir"
     (cd "$dir" && eval "$setup")
@@ -82,7 +83,13 @@ run_case() {  # name expected setup [command prefix...]
         return
     fi
     [ "$rc" -eq "$expected" ] || fail "$name: exit code $rc, expected $expected"
-    [ ! -s "$work/err" ] || fail "$name: unexpected standard error: $(head -c 300 "$work/err" | od -c | head -5)"
+    # After the terminal is given back, one line in words: the program, the
+    # file's full name, the reason, and how to check the board.
+    local line=""
+    if [ -n "$words" ]; then
+        line="duvoread: ${words//@/$dir}; to check the board: cd '$dir' && duvostat check"
+    fi
+    [ "$(cat "$work/err")" = "$line" ] || fail "$name: standard error: $(head -c 400 "$work/err"), expected: $line"
     if [ "$expected" -ne 0 ]; then
         # The report alone: "Runtime error NNN at SSSS:OOOO." CR LF.
         local pattern
@@ -100,8 +107,8 @@ run_case() {  # name expected setup [command prefix...]
 
 case_number=0
 for entry in "${cases[@]}"; do
-    IFS='|' read -r name expected setup <<< "$entry"
-    run_case "$name" "$expected" "$setup"
+    IFS='|' read -r name expected words setup <<< "$entry"
+    run_case "$name" "$expected" "$words" "$setup"
     if [ "$name" = "good board" ] && [ "$traced_opens" -ne 2 ]; then
         fail "good board: the trace shows $traced_opens read-only opens of the two files, expected 2"
     fi
@@ -112,9 +119,9 @@ done
 # first line is the sanitizer setting, which does not matter.
 config=$'CONFIG=Board\r\nSysop\r\nboard\r\n5\r\n'
 table="TABLE=$(printf 'T%.0s' $(seq 1200))"
-run_case "config in procfs (size 0)" 0 "good_board; ln -sf /proc/self/environ DuvoRead.Cfg" \
+run_case "config in procfs (size 0)" 0 "" "good_board; ln -sf /proc/self/environ DuvoRead.Cfg" \
     env -i "ASAN_OPTIONS=$ASAN_OPTIONS" "$config"
-run_case "table in procfs (size 0)" 0 "good_board; ln -sf /proc/self/environ board/DUVO.DAT" \
+run_case "table in procfs (size 0)" 0 "" "good_board; ln -sf /proc/self/environ board/DUVO.DAT" \
     env -i "ASAN_OPTIONS=$ASAN_OPTIONS" "$table"
 
 finish "hostile files e2e"

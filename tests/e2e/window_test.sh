@@ -38,7 +38,10 @@ no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" "$progr
 rc=0; (cd "$work/empty" && no_display) || rc=$?
 [ "$rc" -eq 2 ] || fail "missing DuvoRead.Cfg: exit code $rc, expected 2"
 grep -q '^Runtime error 002 at ' "$work/out" || fail "missing DuvoRead.Cfg: report not on standard output"
-[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^duvoread-window: no display' "$work/err" ||
+# Then, in words, what failed and where, and how to check the board.
+missing_config_words="duvoread-window: the configuration $work/empty/DuvoRead.Cfg cannot be opened: No such file or directory; to check the board: cd '$work/empty' && duvostat check"
+[ "$(wc -l <"$work/err")" -eq 2 ] && head -n1 "$work/err" | grep -q '^duvoread-window: no display' &&
+  [ "$(tail -n1 "$work/err")" = "$missing_config_words" ] ||
   fail "missing DuvoRead.Cfg: unexpected standard error: $(cat "$work/err")"
 
 # No display, and then one that is named but cannot be reached.
@@ -131,6 +134,8 @@ xdotool key space
 wait_for_exit
 [ "$rc" -eq 2 ] || fail "missing DuvoRead.Cfg in the window: exit code $rc, expected 2"
 grep -q '^Runtime error 002 at 0001:0041\.' "$work/out" || fail "missing DuvoRead.Cfg: report not on standard output"
+[ "$(cat "$work/err")" = "$missing_config_words" ] ||
+  fail "missing DuvoRead.Cfg in the window: standard error: $(cat "$work/err")"
 
 # The board folder on the command line: run as if started there.
 (cd / && exec "$program" "$work/board" >"$work/out" 2>"$work/err") &

@@ -46,17 +46,17 @@ void FrameExpectation::OutlineExactly(int x1, int y1, int x2, int y2, int colour
     FillExactly(x2, y1, x2, y2, colour);
 }
 
-void FrameExpectation::DefaultFontText(int x, int y, std::string_view text, int colour) {
+void FrameExpectation::DefaultFontText(int x, int y, std::string_view text, int colour, int size) {
+    const int cell_px = kGraphicsCell_px * size;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int cellLeft = x + static_cast<int>(i) * kGraphicsCell_px;
-        if (cellLeft < 0 || y < 0 || cellLeft + kGraphicsCell_px > kFrameWidth_px ||
-            y + kGraphicsCell_px > kFrameHeight_px)
-            continue;
+        const int cellLeft = x + static_cast<int>(i) * cell_px;
+        if (cellLeft < 0 || y < 0 || cellLeft + cell_px > kFrameWidth_px || y + cell_px > kFrameHeight_px) continue;
         const Glyph8x8& glyph = DefaultFontGlyph(static_cast<std::uint8_t>(text[i]));
         for (int row = 0; row < kGraphicsCell_px; ++row)
             for (int column = 0; column < kGraphicsCell_px; ++column)
                 if ((glyph[static_cast<std::size_t>(row)] >> (7 - column)) & 1)
-                    allowed_[Index(cellLeft + column, y + row)] = Bit(colour);
+                    FillExactly(cellLeft + column * size, y + row * size, cellLeft + (column + 1) * size - 1,
+                                y + (row + 1) * size - 1, colour);
     }
 }
 

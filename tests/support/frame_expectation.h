@@ -28,10 +28,10 @@ public:
     void AlsoAllow(int x1, int y1, int x2, int y2, int colour);
     void OutlineExactly(int x1, int y1, int x2, int y2, int colour);
 
-    // Default-font text: the set bits of each 8x8 glyph become `colour`, the
-    // clear bits stay as they were. A character is drawn only if its whole
-    // cell is on the screen.
-    void DefaultFontText(int x, int y, std::string_view text, int colour);
+    // Default-font text: the set bits of each 8x8 glyph become `colour`, as
+    // squares of `size` x `size` pixels, the clear bits stay as they were. A
+    // character is drawn only if its whole cell is on the screen.
+    void DefaultFontText(int x, int y, std::string_view text, int colour, int size = 1);
 
     // The colour set of one pixel, as a bit mask (bit c for colour c).
     std::uint16_t Allowed(int x, int y) const { return allowed_[Index(x, y)]; }

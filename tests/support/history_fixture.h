@@ -21,7 +21,10 @@ struct ProgramRun {
 };
 
 // build/duvostat with `arguments`, in the current folder, with no input.
-ProgramRun RunDuvostatProgram(const std::vector<std::string>& arguments);
+// Unprivileged runs it as nobody (65534) when the tests run as root, whom
+// no permission bit stops.
+enum class RunAs { Caller, Unprivileged };
+ProgramRun RunDuvostatProgram(const std::vector<std::string>& arguments, RunAs user = RunAs::Caller);
 
 // `count` days from 1994-03-01 on (day k dated MM/DD/YY), each field a
 // different multiple of the day's number, so a swapped or shifted field

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +126,8 @@ int Expect(const std::filesystem::path& folder, const std::string& shotPath, con
 
     ScriptedFrontEnd frontEnd;
     std::filesystem::current_path(folder);
+    // A failure's words name the program, as the window's own do.
+    program_invocation_short_name = const_cast<char*>("duvoread-window");
     const int exitCode = duvo::RunViewer(frontEnd, duvo::StandardScreens(),
                                          report ? duvo::ReportDisplay::StandardOutputAndScreen
                                                 : duvo::ReportDisplay::StandardOutput);

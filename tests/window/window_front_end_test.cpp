@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -312,13 +313,19 @@ TEST_F(WindowFrontEndTest, AFileFailureShowsItsReportUntilTheWindowCloses) {
     std::filesystem::current_path(folder);
     ClosedAtOnce window;
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int exitCode = RunViewer(window, StandardScreens(), ReportDisplay::StandardOutputAndScreen);
     const std::string standardOutput = ::testing::internal::GetCapturedStdout();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    const std::string words = FailureLine(
+        program_invocation_short_name,
+        "the configuration " + folder + "/DuvoRead.Cfg cannot be opened: No such file or directory");
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 
     EXPECT_EQ(exitCode, 2);
     EXPECT_EQ(standardOutput, "Runtime error 002 at 0001:0041.\r\n");
+    EXPECT_EQ(standardError, words + "\n");
     ASSERT_EQ(window.presented.size(), 1u);
     const ScriptedWindow::Shown& shown = window.presented[0];
     const std::string line = "Runtime error 002 at 0001:0041.";
@@ -331,7 +338,13 @@ TEST_F(WindowFrontEndTest, AFileFailureShowsItsReportUntilTheWindowCloses) {
             ASSERT_EQ(ShownAt(shown.window, viewport, x, y), set ? 0xAAAAAA : kBlack) << "picture pixel " << x << "," << y;
         }
     }
-    EXPECT_EQ(shown.display.cursorRow, 1) << "the cursor below the report, as DOS left it";
+    // The words under the DOS line, on as many rows as they need.
+    std::string rows;
+    for (int row = 1; row < kTextRows; ++row)
+        for (int column = 0; column < kTextColumns; ++column) rows += char(shown.display.Cell(column, row).character);
+    EXPECT_EQ(rows.substr(0, words.size()), words);
+    EXPECT_EQ(shown.display.cursorRow, 1 + int(words.size() + kTextColumns - 1) / kTextColumns)
+        << "the cursor below the words";
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ int Collect(const CommandLine& commandLine) {
     const CollectCounts counts = CollectDays(database, collected.identity, collected.days, UtcTimeNow());
     if (commandLine.Has("quiet")) return 0;
     for (const std::string& note : DayNotes(collected, counts.sameDates)) WriteMessage(note, "collect: ");
-    WriteStandardOutput(PcTextToUtf8(collected.identity.name) + ": " + std::to_string(counts.read) + " days read, " +
+    WriteStandardOutput(PcTextForDisplay(collected.identity.name) + ": " + std::to_string(counts.read) + " days read, " +
                         std::to_string(counts.added) + " new, " + std::to_string(counts.changed) + " changed, " +
                         std::to_string(counts.read - counts.added - counts.changed) + " unchanged\n");
     return 0;

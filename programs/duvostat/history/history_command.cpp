@@ -1,9 +1,14 @@
 // duvostat history: the days the history holds, listed or written back as
 // a DUVO.DAT.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "programs/duvostat/board_date.h"
+#include "core/dos_path.h"
 #include "programs/duvostat/board_file.h"
 #include "programs/duvostat/history/history_command_line.h"
 #include "programs/duvostat/history/history_database.h"
@@ -69,56 +74,108 @@ DayRange RangeOptions(const CommandLine& commandLine) {
     return range;
 }
 
-std::vector<HistoryDay> Select(std::vector<HistoryDay> days, const DayRange& range) {
-    if (!range.Given()) return days;
-    std::optional<CalendarDate> from = range.from;
-    std::optional<CalendarDate> to = range.to;
+// The days the range takes; --days counts back from --to, or from the
+// latest day the board has.
+DayFilter FilterOf(HistoryDatabase& database, const HistoryBoard& board, const DayRange& range) {
+    if (!range.Given()) return {};
+    DayFilter filter{true, range.from, range.to};
     if (range.days) {
-        if (!to) {
-            for (const HistoryDay& day : days) {
-                if (day.date && (!to || *to < *day.date)) to = day.date;
-            }
-        }
-        if (to) from = DateOfDayNumber(DayNumber(*to) - *range.days + 1);
+        if (!filter.to) filter.to = LatestDate(database, board);
+        if (filter.to) filter.from = DateOfDayNumber(DayNumber(*filter.to) - *range.days + 1);
     }
-    std::erase_if(days, [&](const HistoryDay& day) {
-        return !day.date || (from && *day.date < *from) || (to && *to < *day.date);
-    });
-    return days;
+    return filter;
 }
 
 std::string BoardList(HistoryDatabase& database) {
     std::string out;
     for (const HistoryBoard& board : ListBoards(database)) {
-        const std::vector<HistoryDay> days = ReadDays(database, board);
-        out += TerminalSafe(board.key) + "\t" + PcTextToUtf8(board.name) + "\t" + std::to_string(days.size()) +
-               " days\n";
+        out += TerminalSafe(board.key) + "\t" + PcTextForDisplay(board.name) + "\t" +
+               std::to_string(CountDays(database, board, {})) + " days\n";
     }
     return out;
 }
 
-int WriteDat(const CommandLine& commandLine, const std::vector<HistoryDay>& selected, bool rangeGiven) {
+// The output file is never the history it is made from, whatever name
+// reaches it: replacing it would lose every day past the 25.
+void RefuseTheDatabase(const std::string& file, const HistoryDatabase& database) {
+    struct stat output {};
+    struct stat history {};
+    if (file == "-" || ::stat(ResolveDosPath(file).c_str(), &output) != 0 ||
+        ::stat(database.Path().c_str(), &history) != 0) {
+        return;
+    }
+    if (output.st_dev == history.st_dev && output.st_ino == history.st_ino) {
+        throw Failure{file + " is the history database itself; --dat names the DUVO.DAT to write, another file"};
+    }
+}
+
+int WriteDat(const CommandLine& commandLine, HistoryDatabase& database, const HistoryBoard& board,
+             const DayFilter& filter, bool rangeGiven) {
     const std::string file = *commandLine.Value("dat");
     if (file.empty()) throw Failure{"--dat needs a file name", true};
-    if (selected.empty()) throw HistoryFailure{kHistoryEmptyExitCode, "no days to write"};
-    std::span<const HistoryDay> days(selected);
-    if (days.size() > static_cast<std::size_t>(kDayTableDays)) {
-        if (rangeGiven) {
-            throw Failure{"the range holds " + std::to_string(days.size()) +
-                              " days, and a DUVO.DAT holds 25: narrow it with --from, --to or --days",
-                          true};
-        }
-        days = days.subspan(days.size() - kDayTableDays);
+    // The table's bytes would reach the terminal as they are, controls and all.
+    if (file == "-" && ::isatty(STDOUT_FILENO)) {
+        throw Failure{"standard output is a terminal; a DUVO.DAT goes to a file or a pipe"};
     }
+    RefuseTheDatabase(file, database);
+    const std::int64_t count = CountDays(database, board, filter);
+    if (count == 0) throw HistoryFailure{kHistoryEmptyExitCode, "no days to write"};
+    if (count > kDayTableDays && rangeGiven) {
+        throw Failure{"the range holds " + std::to_string(count) +
+                          " days, and a DUVO.DAT holds 25: narrow it with --from, --to or --days",
+                      true};
+    }
+    // Without a range, the last 25.
+    const std::int64_t skipped = std::max<std::int64_t>(0, count - kDayTableDays);
+    std::vector<HistoryDay> days;
+    std::int64_t seen = 0;
+    ForEachDay(database, board, filter, [&](const HistoryDay& day) {
+        if (seen++ >= skipped) days.push_back(day);
+    });
     DayTable table{};
     for (std::size_t i = 0; i < days.size(); ++i) table.records[i] = days[i].record;
     WriteOutputFile(file, {reinterpret_cast<const char*>(&table), sizeof table},
-                    commandLine.Has("force") ? Overwrite::Allow : Overwrite::Refuse);
+                    commandLine.Has("force") ? Overwrite::Allow : Overwrite::Refuse, "--dat");
     if (file == "-") return 0;
     WriteStandardOutput(TerminalSafe(file) + ": " + std::to_string(days.size()) + " days, " +
-                        PcTextToUtf8(days.front().dateText) + " to " + PcTextToUtf8(days.back().dateText) +
+                        PcTextForDisplay(days.front().dateText) + " to " + PcTextForDisplay(days.back().dateText) +
                         "; line 4 of DuvoRead.Cfg should say " + std::to_string(days.size()) + "\n");
     return 0;
+}
+
+// Standard output a chunk at a time, so a long history costs neither a
+// write a day nor the whole listing in memory.
+class ChunkedOutput {
+public:
+    void Add(const std::string& text) {
+        chunk_ += text;
+        if (chunk_.size() >= kChunk_bytes) Flush();
+    }
+    void Flush() {
+        WriteStandardOutput(chunk_);
+        chunk_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk_bytes = 64 * 1024;
+    std::string chunk_;
+};
+
+void WriteListing(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter, bool asText,
+                  SheetFormat format) {
+    ChunkedOutput out;
+    if (asText) {
+        HistoryTextLayout layout;
+        ForEachDay(database, board, filter, [&](const HistoryDay& day) { layout.Measure(day); });
+        out.Add(layout.Heading(board));
+        ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(layout.Line(day)); });
+    } else {
+        SheetWriter writer(format);
+        out.Add(writer.Begin());
+        ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(writer.Row(day.record)); });
+        out.Add(writer.End());
+    }
+    out.Flush();
 }
 
 int History(const CommandLine& commandLine) {
@@ -138,12 +195,12 @@ int History(const CommandLine& commandLine) {
         return 0;
     }
     const HistoryBoard board = ChooseBoard(database, commandLine.Value("board"));
-    const std::vector<HistoryDay> selected = Select(ReadDays(database, board), range);
-    if (commandLine.Has("dat")) return WriteDat(commandLine, selected, range.Given());
-
-    std::vector<DayRecord> records;
-    for (const HistoryDay& day : selected) records.push_back(day.record);
-    WriteStandardOutput(asText ? HistoryText(board, selected) : WriteSheet(records, format));
+    // One read transaction: the counts and the passes over the days all see
+    // the history as it was here, whatever a collect does meanwhile.
+    database.Execute("BEGIN");
+    const DayFilter filter = FilterOf(database, board, range);
+    if (commandLine.Has("dat")) return WriteDat(commandLine, database, board, filter, range.Given());
+    WriteListing(database, board, filter, asText, format);
     return 0;
 }
 

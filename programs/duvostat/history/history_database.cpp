@@ -1,12 +1,17 @@
 #include "programs/duvostat/history/history_database.h"
 
+#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "core/day_record.h"
+#include "programs/duvostat/board_date.h"
 #include "programs/duvostat/failure.h"
 
 namespace duvo::stat {
@@ -41,6 +46,58 @@ CREATE TABLE day (
 CREATE INDEX day_by_calendar_date ON day (board, calendar_date);
 )sql";
 
+// record_date(record): the ISO calendar day of a stored record's date
+// text, or NULL when it has none or the blob is not a record.
+void RecordDate(sqlite3_context* context, int, sqlite3_value** values) {
+    const void* bytes = sqlite3_value_blob(values[0]);
+    DayRecord record{};
+    if (bytes == nullptr || sqlite3_value_bytes(values[0]) != static_cast<int>(sizeof record)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::memcpy(&record, bytes, sizeof record);
+    const std::optional<CalendarDate> date = ParseBoardDate(record.Date());
+    if (!date) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string text = IsoDateText(*date);
+    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// What the database file is as this program last left it: which file, its
+// size, and the times that any write changes. ctime cannot be set back by
+// hand, so a file written since by anything else never matches.
+std::string FileFingerprint(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "";
+    return "duvostat checked " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+           std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_sec) + "." +
+           std::to_string(info.st_ctim.tv_nsec) + "\n";
+}
+
+std::string RecordedFingerprint(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return "";
+    char text[256];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+// Written whole under a temporary name and renamed over the old, so a
+// reader sees the old fingerprint or the new. Losing it costs only one
+// full check.
+void RecordFingerprint(const std::string& path, const std::string& fingerprint) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return;
+    const bool written = ::write(fd, fingerprint.data(), fingerprint.size()) == static_cast<ssize_t>(fingerprint.size());
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
+}
+
 std::int64_t PragmaNumber(HistoryDatabase& database, const char* sql) {
     HistoryStatement statement(database, sql);
     return statement.Step() ? statement.Integer(0) : 0;
@@ -70,6 +127,14 @@ HistoryDatabase::HistoryDatabase(const std::string& path, HistoryAccess access, 
 
     struct stat info {};
     const bool exists = ::stat(path_.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        // A folder on the way that may not be entered is no reason to say
+        // there is no history.
+        const int error = errno;
+        const bool denied = error == EACCES || error == EPERM || error == EROFS;
+        throw HistoryFailure{access == HistoryAccess::Write && denied ? kHistoryReadOnlyExitCode : kHistoryFailedExitCode,
+                             path_ + ": cannot reach the database (" + std::strerror(error) + ")"};
+    }
     if (!exists && access == HistoryAccess::Read) {
         throw HistoryFailure{kHistoryEmptyExitCode, path_ + ": no history yet; \"duvostat collect\" makes it"};
     }
@@ -83,6 +148,12 @@ HistoryDatabase::HistoryDatabase(const std::string& path, HistoryAccess access, 
         if (!fs::exists(folder, error)) {
             fs::create_directories(folder, error);
             if (error) throw HistoryFailure{kHistoryReadOnlyExitCode, folder.string() + ": " + error.message()};
+        }
+        // Asked here, since SQLite's own error for it is the ENOENT of its
+        // read-only retry, which names no cause.
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            throw HistoryFailure{kHistoryReadOnlyExitCode, folder.string() + ": cannot make the database there (" +
+                                                               std::strerror(errno) + "); nothing was stored"};
         }
     }
 
@@ -103,27 +174,51 @@ HistoryDatabase::HistoryDatabase(const std::string& path, HistoryAccess access, 
     // not run code when it is opened.
     sqlite3_db_config(Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(Handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // For our own statements only: DIRECTONLY keeps it out of any schema.
+    sqlite3_create_function_v2(Handle(), "record_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               nullptr, RecordDate, nullptr, nullptr, nullptr);
     if (access == HistoryAccess::Write && sqlite3_db_readonly(Handle(), "main") == 1) {
         throw HistoryFailure{kHistoryReadOnlyExitCode, path_ + ": the database is read-only; nothing was stored"};
     }
-    CheckKind();
+    CheckKind(access);
 }
 
 HistoryDatabase::~HistoryDatabase() {
     if (inTransaction_) sqlite3_exec(Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void HistoryDatabase::CheckKind() {
+void HistoryDatabase::CheckKind(HistoryAccess access) {
     // One statement, so one read transaction: a collect that makes the
     // schema meanwhile is seen either wholly or not at all.
-    HistoryStatement kind(*this,
-                          "SELECT (SELECT user_version FROM pragma_user_version), "
-                          "(SELECT application_id FROM pragma_application_id), (SELECT count(*) FROM sqlite_schema)");
-    kind.Step();
-    const std::int64_t version = kind.Integer(0);
-    const std::int64_t application = kind.Integer(1);
-    const std::int64_t objects = kind.Integer(2);
-    if (objects == 0 && version == 0 && application == 0) return;  // new and empty
+    sqlite3_stmt* raw = nullptr;
+    int result = sqlite3_prepare_v2(Handle(),
+                                    "SELECT (SELECT user_version FROM pragma_user_version), "
+                                    "(SELECT application_id FROM pragma_application_id), "
+                                    "(SELECT count(*) FROM sqlite_schema), "
+                                    "(SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                                    "name IN ('board', 'collection', 'day'))",
+                                    -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> kind(raw, sqlite3_finalize);
+    if (result == SQLITE_OK) result = sqlite3_step(raw);
+    if (result != SQLITE_ROW) {
+        // The schema is read first, and a header that SQLite cannot read
+        // (a file format it does not know) is its plain SQLITE_ERROR.
+        if ((result & 0xFF) == SQLITE_ERROR) {
+            throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": not a history database (" +
+                                                              sqlite3_errmsg(Handle()) + "); left alone"};
+        }
+        Fail(result, "read");
+    }
+    const std::int64_t version = sqlite3_column_int64(raw, 0);
+    const std::int64_t application = sqlite3_column_int64(raw, 1);
+    const std::int64_t objects = sqlite3_column_int64(raw, 2);
+    const std::int64_t tables = sqlite3_column_int64(raw, 3);
+    if (objects == 0 && version == 0 && application == 0) {
+        // New and empty: a writer makes the schema, a reader has nothing to
+        // read (an empty file, or a first collect not yet committed).
+        if (access == HistoryAccess::Write) return;
+        throw HistoryFailure{kHistoryEmptyExitCode, path_ + ": no history yet; \"duvostat collect\" makes it"};
+    }
     if (application != kHistoryApplicationId) {
         throw HistoryFailure{kHistoryDamagedExitCode,
                              path_ + ": another program's SQLite database, not a DuvoRead history; left alone"};
@@ -136,6 +231,10 @@ void HistoryDatabase::CheckKind() {
     if (version < kHistorySchemaVersion) {
         throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": a history of unknown schema " +
                                                           std::to_string(version) + "; left alone"};
+    }
+    if (tables != 3) {
+        throw HistoryFailure{kHistoryDamagedExitCode,
+                             path_ + ": a DuvoRead history with tables missing: the database is damaged; left alone"};
     }
 }
 
@@ -153,12 +252,24 @@ void HistoryDatabase::BeginWriting() {
     if (PragmaNumber(*this, "SELECT count(*) FROM sqlite_schema") == 0) {
         MakeSchema();
     } else {
-        CheckKind();
-        HistoryStatement check(*this, "PRAGMA quick_check");
-        while (check.Step()) {
-            if (check.Text(0) != "ok") {
-                throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
-            }
+        CheckKind(HistoryAccess::Write);
+        CheckWhole();
+    }
+}
+
+void HistoryDatabase::CheckWhole() {
+    // The full check reads every page and grows with the history; the
+    // fingerprint says when the file is still as the last collect left it
+    // and checked it, so only a file written by something else since (or
+    // damaged on the disk) costs the full check.
+    if (!FileFingerprint(path_).empty() && FileFingerprint(path_) == RecordedFingerprint(FingerprintPath())) return;
+    // integrity_check, not quick_check: an index that has lost a row, or
+    // one whose root page was swapped, passes the quick one, and writing
+    // into it spreads the damage.
+    HistoryStatement check(*this, "PRAGMA integrity_check(1)");
+    while (check.Step()) {
+        if (check.Text(0) != "ok") {
+            throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
         }
     }
 }
@@ -166,6 +277,7 @@ void HistoryDatabase::BeginWriting() {
 void HistoryDatabase::Commit() {
     Execute("COMMIT");
     inTransaction_ = false;
+    RecordFingerprint(FingerprintPath(), FileFingerprint(path_));
 }
 
 void HistoryDatabase::Execute(const char* sql) {
@@ -177,7 +289,17 @@ void HistoryDatabase::Fail(int code, std::string_view doing) const {
     const int systemError = db_ ? sqlite3_system_errno(Handle()) : 0;
     const std::string detail = systemError != 0 ? std::string(" (") + std::strerror(systemError) + ")" : "";
     const std::string nothing = inTransaction_ ? "; nothing was stored" : "";
-    switch (code & 0xFF) {
+    // Past a file size limit a write fails with EFBIG, but SQLite keeps the
+    // errno of its journal's file, not ours: the limit itself tells.
+    rlimit fileSize{};
+    const int primary = code & 0xFF;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && ::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 &&
+        fileSize.rlim_cur != RLIM_INFINITY) {
+        throw HistoryFailure{kHistoryFailedExitCode, path_ + ": cannot write: " + std::strerror(EFBIG) +
+                                                         " (the file size limit, ulimit -f, is " +
+                                                         std::to_string(fileSize.rlim_cur) + " bytes)" + nothing};
+    }
+    switch (primary) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw HistoryFailure{kHistoryLockedExitCode,

@@ -18,6 +18,9 @@
 //   15  any other failure of the database or its file (an I/O error)
 //   16  there is nothing to read: no database yet, no such board, no days
 //
+// Each connection has one SQL function of ours, record_date(record): the
+// ISO day of a stored record's date text (board_date.h), or NULL.
+//
 // A writer works in one transaction; when it fails, SQLite rolls it back,
 // so the file is as it was before the command.
 
@@ -68,8 +71,10 @@ public:
 
     // For a writer: BEGIN IMMEDIATE, which takes the write lock at once (a
     // second collect waits here, not halfway through), then the schema is
-    // made if the file is new and the file checked for damage. Commit ends
-    // it; a writer destroyed without Commit rolls back.
+    // made if the file is new and the file checked for damage: wholly, with
+    // integrity_check, unless FILE-checked beside it shows the file as the
+    // last writer left it. Commit ends it and writes FILE-checked; a writer
+    // destroyed without Commit rolls back.
     void BeginWriting();
     void Commit();
 
@@ -83,7 +88,11 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    void CheckKind();
+    void CheckKind(HistoryAccess access);
+    void CheckWhole();
+    // Beside the database: the fingerprint of the file as the last writer
+    // that checked it left it (history_database.cpp).
+    std::string FingerprintPath() const { return path_ + "-checked"; }
     void MakeSchema();
 
     struct Closer {

@@ -132,33 +132,72 @@ HistoryBoard ChooseBoard(HistoryDatabase& database, const std::optional<std::str
     return *named;
 }
 
+namespace {
+
+// The days of a board that a filter takes. The calendar day is the one the
+// stored record's date text gives (record_date, history_database.h),
+// whatever the calendar_date column says, so a hand-edited row cannot put
+// a day out of order without being seen. A record that is not 45 bytes is
+// taken by every filter, so that it is seen and refused.
+constexpr const char* kTakenDays =
+    " FROM day WHERE day.board = ?1 AND (length(day.record) != 45 OR ((?2 = 0 OR record_date(day.record) IS NOT NULL)"
+    " AND (?3 IS NULL OR record_date(day.record) >= ?3) AND (?4 IS NULL OR record_date(day.record) <= ?4)))";
+
+void BindFilter(HistoryStatement& statement, const HistoryBoard& board, const DayFilter& filter) {
+    statement.Bind(1, board.id).Bind(2, filter.datedOnly ? 1 : 0);
+    for (const auto& [index, date] : {std::pair{3, filter.from}, std::pair{4, filter.to}}) {
+        if (date) {
+            statement.BindText(index, IsoDateText(*date));
+        } else {
+            statement.BindNull(index);
+        }
+    }
+}
+
+}  // namespace
+
+void ForEachDay(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
+                const std::function<void(const HistoryDay&)>& visit) {
+    // A damaged day is refused before the first is given, so that a listing
+    // never stops halfway.
+    HistoryStatement damaged(database, "SELECT count(*) FROM day WHERE board = ?1 AND length(record) != 45");
+    damaged.Bind(1, board.id).Step();
+    if (damaged.Integer(0) != 0) {
+        throw HistoryFailure{kHistoryDamagedExitCode,
+                             database.Path() + ": a day that is not 45 bytes: the database is damaged"};
+    }
+    const std::string sql =
+        "SELECT day.date_text, day.record, (SELECT collected_at FROM collection WHERE collection.id = day.stored_by)" +
+        std::string(kTakenDays) + " ORDER BY record_date(day.record) IS NULL, record_date(day.record), day.date_text";
+    HistoryStatement select(database, sql.c_str());
+    BindFilter(select, board, filter);
+    HistoryDay day;
+    while (select.Step()) {
+        day.dateText = select.Text(0);
+        const std::string record = select.Text(1);
+        std::memcpy(&day.record, record.data(), sizeof day.record);
+        day.date = ParseBoardDate(day.record.Date());
+        day.storedAt = select.Text(2);
+        visit(day);
+    }
+}
+
+std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter) {
+    HistoryStatement count(database, ("SELECT count(*)" + std::string(kTakenDays)).c_str());
+    BindFilter(count, board, filter);
+    count.Step();
+    return count.Integer(0);
+}
+
+std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryBoard& board) {
+    HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
+    latest.Bind(1, board.id).Step();
+    return latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
+}
+
 std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board) {
     std::vector<HistoryDay> days;
-    HistoryStatement select(database,
-                            "SELECT day.date_text, day.calendar_date, day.record, collection.collected_at "
-                            "FROM day JOIN collection ON collection.id = day.stored_by WHERE day.board = ?1");
-    select.Bind(1, board.id);
-    while (select.Step()) {
-        HistoryDay day;
-        day.dateText = select.Text(0);
-        const std::string record = select.Text(2);
-        if (record.size() != sizeof day.record) {
-            throw HistoryFailure{kHistoryDamagedExitCode, database.Path() + ": a day of " +
-                                                              std::to_string(record.size()) +
-                                                              " bytes, not 45: the database is damaged"};
-        }
-        std::memcpy(&day.record, record.data(), sizeof day.record);
-        // The calendar day is the one the stored text gives, whatever the
-        // column says, so a hand-edited row cannot put a day out of order
-        // without being seen.
-        day.date = ParseBoardDate(day.record.Date());
-        day.storedAt = select.Text(3);
-        days.push_back(std::move(day));
-    }
-    std::stable_sort(days.begin(), days.end(), [](const HistoryDay& a, const HistoryDay& b) {
-        if (a.date.has_value() != b.date.has_value()) return a.date.has_value();
-        return a.date && *a.date != *b.date ? *a.date < *b.date : a.dateText < b.dateText;
-    });
+    ForEachDay(database, board, {}, [&](const HistoryDay& day) { days.push_back(day); });
     return days;
 }
 

@@ -15,6 +15,7 @@
 // and each day names the collect that stored its values.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,8 +78,25 @@ std::vector<HistoryBoard> ListBoards(HistoryDatabase& database);
 // key, the one board the history holds. A HistoryFailure (16) otherwise.
 HistoryBoard ChooseBoard(HistoryDatabase& database, const std::optional<std::string>& key);
 
-// Every day of the board: the dated ones in calendar order, then those
-// whose text has no calendar day, by text.
+// Which of a board's days a listing takes: every day, or only those with a
+// calendar day, from `from` to `to` (either end open).
+struct DayFilter {
+    bool datedOnly = false;
+    std::optional<CalendarDate> from;
+    std::optional<CalendarDate> to;
+};
+
+// Gives `visit` each day that `filter` takes, the dated ones in calendar
+// order, then those whose text has no calendar day, by text; one day is
+// held at a time. A damaged day is a HistoryFailure (11) before any is
+// given.
+void ForEachDay(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
+                const std::function<void(const HistoryDay&)>& visit);
+std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter);
+// The board's latest calendar day, if it has any.
+std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryBoard& board);
+
+// Every day of the board, in ForEachDay's order.
 std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board);
 
 // The current time as collectedAt takes it.

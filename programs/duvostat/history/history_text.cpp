@@ -1,7 +1,6 @@
 #include "programs/duvostat/history/history_text.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "core/day_fields.h"
 #include "programs/duvostat/pc_text.h"
@@ -10,45 +9,69 @@ namespace duvo::stat {
 
 namespace {
 
-// Width in characters of UTF-8 text whose every character takes one cell.
-std::size_t Cells(const std::string& utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+// A row's cells as shown, each with its width: one column a PC character
+// for the date text, one a byte for the rest, which are ASCII.
+struct ShownCell {
+    std::string text;
+    std::size_t width_cols = 0;
+};
+
+ShownCell Ascii(std::string text) {
+    const std::size_t width = text.size();
+    return {std::move(text), width};
 }
 
-void Pad(std::string& line, const std::string& cell, std::size_t width, bool right) {
-    const std::string padding(width - std::min(width, Cells(cell)), ' ');
-    line += right ? padding + cell : cell + padding;
+std::vector<ShownCell> HeadCells() {
+    std::vector<ShownCell> cells = {Ascii("day"), Ascii("date")};
+    for (const DayField& field : kDayFields) cells.push_back(Ascii(std::string(field.name)));
+    return cells;
+}
+
+std::vector<ShownCell> DayCells(const HistoryDay& day) {
+    const std::string_view date = day.record.Date();
+    std::vector<ShownCell> cells = {Ascii(day.date ? IsoDateText(*day.date) : "-"),
+                                    {PcTextForDisplay(date), date.size()}};
+    for (const DayField& field : kDayFields) cells.push_back(Ascii(std::to_string(FieldValue(day.record, field))));
+    return cells;
+}
+
+void Widen(std::vector<std::size_t>& widths, const std::vector<ShownCell>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].width_cols);
+}
+
+// The first two columns are left-aligned, the numbers right-aligned.
+std::string LineOf(const std::vector<ShownCell>& cells, const std::vector<std::size_t>& widths) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) line += "  ";
+        const std::string padding(widths[i] - std::min(widths[i], cells[i].width_cols), ' ');
+        line += i > 1 ? padding + cells[i].text : cells[i].text + padding;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line + "\n";
 }
 
 }  // namespace
 
-std::string HistoryText(const HistoryBoard& board, std::span<const HistoryDay> days) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> heads = {"day", "date"};
-    for (const DayField& field : kDayFields) heads.emplace_back(field.name);
-    rows.push_back(heads);
-    for (const HistoryDay& day : days) {
-        std::vector<std::string> row = {day.date ? IsoDateText(*day.date) : "-", PcTextToUtf8(day.record.Date())};
-        for (const DayField& field : kDayFields) row.push_back(std::to_string(FieldValue(day.record, field)));
-        rows.push_back(std::move(row));
-    }
-    std::vector<std::size_t> widths(heads.size(), 0);
-    for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Cells(row[i]));
-    }
+HistoryTextLayout::HistoryTextLayout() : widths_(HeadCells().size(), 0) { Widen(widths_, HeadCells()); }
 
-    std::string out = PcTextToUtf8(board.name) + " (" + TerminalSafe(board.key) + "): " + std::to_string(days.size()) +
-                      (days.size() == 1 ? " day\n" : " days\n");
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i > 0) line += "  ";
-            Pad(line, row[i], widths[i], i > 1);
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
-    }
+void HistoryTextLayout::Measure(const HistoryDay& day) {
+    Widen(widths_, DayCells(day));
+    ++days_;
+}
+
+std::string HistoryTextLayout::Heading(const HistoryBoard& board) const {
+    return PcTextForDisplay(board.name) + " (" + TerminalSafe(board.key) + "): " + std::to_string(days_) +
+           (days_ == 1 ? " day\n" : " days\n") + LineOf(HeadCells(), widths_);
+}
+
+std::string HistoryTextLayout::Line(const HistoryDay& day) const { return LineOf(DayCells(day), widths_); }
+
+std::string HistoryText(const HistoryBoard& board, std::span<const HistoryDay> days) {
+    HistoryTextLayout layout;
+    for (const HistoryDay& day : days) layout.Measure(day);
+    std::string out = layout.Heading(board);
+    for (const HistoryDay& day : days) out += layout.Line(day);
     return out;
 }
 

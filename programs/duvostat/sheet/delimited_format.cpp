@@ -158,24 +158,27 @@ void CheckHeader(const TextRecord& header) {
 
 }  // namespace
 
-std::string WriteDelimited(std::span<const DayRecord> records, Delimited format) {
-    const FormatRules rules = RulesFor(format);
-    auto writeLine = [&](std::string& out, const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out += rules.separator;
-            out += rules.quoting ? CsvField(fields[i]) : fields[i];
-        }
-        out += rules.lineEnd;
-    };
+namespace {
 
+std::string Line(const std::vector<std::string>& fields, const FormatRules& rules) {
     std::string out;
-    writeLine(out, std::vector<std::string>(SheetColumns().begin(), SheetColumns().end()));
-    for (const DayRecord& record : records) {
-        std::vector<std::string> fields;
-        for (const Cell& cell : RowFromRecord(record)) fields.push_back(cell.text);
-        writeLine(out, fields);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += rules.separator;
+        out += rules.quoting ? CsvField(fields[i]) : fields[i];
     }
-    return out;
+    return out + std::string(rules.lineEnd);
+}
+
+}  // namespace
+
+std::string DelimitedHeader(Delimited format) {
+    return Line(std::vector<std::string>(SheetColumns().begin(), SheetColumns().end()), RulesFor(format));
+}
+
+std::string DelimitedLine(const DayRecord& record, Delimited format) {
+    std::vector<std::string> fields;
+    for (const Cell& cell : RowFromRecord(record)) fields.push_back(cell.text);
+    return Line(fields, RulesFor(format));
 }
 
 std::vector<SheetRow> ReadDelimited(SheetInput& input, Delimited format, UnendedLastLine unended,

@@ -223,25 +223,21 @@ private:
 
 }  // namespace
 
-std::string WriteJson(std::span<const DayRecord> records) {
+std::string JsonObject(const DayRecord& record) {
     const auto& columns = SheetColumns();
-    std::string out = "[\n";
-    for (std::size_t day = 0; day < records.size(); ++day) {
-        const std::vector<Cell> cells = RowFromRecord(records[day]);
-        out += "  {";
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0) out += ", ";
-            out += JsonString(columns[i]) + ": ";
-            switch (cells[i].kind) {
-                case CellKind::Empty: out += "null"; break;
-                case CellKind::Number: out += cells[i].text; break;
-                case CellKind::Text:
-                case CellKind::Untyped: out += JsonString(cells[i].text); break;
-            }
+    const std::vector<Cell> cells = RowFromRecord(record);
+    std::string out = "  {";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += JsonString(columns[i]) + ": ";
+        switch (cells[i].kind) {
+            case CellKind::Empty: out += "null"; break;
+            case CellKind::Number: out += cells[i].text; break;
+            case CellKind::Text:
+            case CellKind::Untyped: out += JsonString(cells[i].text); break;
         }
-        out += day + 1 < records.size() ? "},\n" : "}\n";
     }
-    return out + "]\n";
+    return out + "}";
 }
 
 std::vector<SheetRow> ReadJson(SheetInput& input, std::vector<std::string>& errors) {

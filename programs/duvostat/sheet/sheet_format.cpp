@@ -52,12 +52,36 @@ SheetFormat ChooseSheetFormat(const std::optional<std::string>& formatOption,
 }
 
 std::string WriteSheet(std::span<const DayRecord> records, SheetFormat format) {
-    switch (format) {
-        case SheetFormat::Csv: return WriteDelimited(records, Delimited::Csv);
-        case SheetFormat::Tsv: return WriteDelimited(records, Delimited::Tsv);
+    SheetWriter writer(format);
+    std::string out = writer.Begin();
+    for (const DayRecord& record : records) out += writer.Row(record);
+    return out + writer.End();
+}
+
+std::string SheetWriter::Begin() const {
+    switch (format_) {
+        case SheetFormat::Csv: return DelimitedHeader(Delimited::Csv);
+        case SheetFormat::Tsv: return DelimitedHeader(Delimited::Tsv);
         case SheetFormat::Json: break;
     }
-    return WriteJson(records);
+    return "[\n";
+}
+
+std::string SheetWriter::Row(const DayRecord& record) {
+    switch (format_) {
+        case SheetFormat::Csv: return DelimitedLine(record, Delimited::Csv);
+        case SheetFormat::Tsv: return DelimitedLine(record, Delimited::Tsv);
+        case SheetFormat::Json: break;
+    }
+    // A comma goes between two objects, so it is written before the next.
+    const std::string separator = anyRow_ ? ",\n" : "";
+    anyRow_ = true;
+    return separator + JsonObject(record);
+}
+
+std::string SheetWriter::End() const {
+    if (format_ != SheetFormat::Json) return "";
+    return anyRow_ ? "\n]\n" : "]\n";
 }
 
 std::vector<SheetRow> ReadSheet(SheetInput& input, SheetFormat format, UnendedLastLine unended,

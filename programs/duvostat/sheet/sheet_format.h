@@ -28,6 +28,21 @@ SheetFormat ChooseSheetFormat(const std::optional<std::string>& formatOption,
 // salvaged one.
 std::string WriteSheet(std::span<const DayRecord> records, SheetFormat format);
 
+// The same sheet a day at a time, for a caller with more days than it
+// should hold: Begin, then Row for each day, then End give WriteSheet's
+// bytes.
+class SheetWriter {
+public:
+    explicit SheetWriter(SheetFormat format) : format_(format) {}
+    std::string Begin() const;
+    std::string Row(const DayRecord& record);
+    std::string End() const;
+
+private:
+    SheetFormat format_;
+    bool anyRow_ = false;
+};
+
 // Throws a Failure for text that is not of the format; adds row problems
 // to `errors`. `unended` is for CSV and TSV (a JSON text cut short is never
 // whole JSON).

@@ -1,4 +1,4 @@
-#include "programs/program_messages.h"
+#include "platform/safe_text.h"
 
 #include <cstdint>
 #include <optional>
