@@ -46,14 +46,19 @@ int main(int argc, char** argv) {
     const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
     const bool bytesOnly = argc == 2 && std::strcmp(argv[1], "--bytes") == 0;
     const bool linksOnly = argc == 2 && std::strcmp(argv[1], "--links") == 0;
-    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly)) {
-        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links]\n");
+    const bool historyOnly = argc == 2 && std::strcmp(argv[1], "--history") == 0;
+    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly && !historyOnly)) {
+        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links | --history]\n");
         return 2;
     }
     std::vector<TableRow> rows;
     try {
         if (linksOnly) {
             std::fputs(FormatTable(LinkRows(kBuildDir, kBoardDir, 1)).c_str(), stdout);
+            return 0;
+        }
+        if (historyOnly) {
+            std::fputs(FormatTable(HistoryRows(kBuildDir, 5)).c_str(), stdout);
             return 0;
         }
         std::fprintf(stderr, "bench: bytes on the wire\n");

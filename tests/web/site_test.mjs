@@ -20,8 +20,6 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-import lighthouse from 'lighthouse';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = path.resolve(process.argv[2] ?? 'build');
@@ -206,10 +204,8 @@ async function noSidewaysScroll(page, name, width) {
     check(sizes.cut === 0, `${name} at ${width} px: ${sizes.cut} captions are cut`);
 }
 
-const axeSource = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
-
 async function axeViolations(page) {
-    await page.evaluate(axeSource);
+    await page.evaluate(fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8'));
     return page.evaluate(async () => {
         const results = await window.axe.run(document, { resultTypes: ['violations'] });
         return results.violations.map((v) => `${v.id} (${v.nodes.length}): ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join('; ')}`);
@@ -241,6 +237,11 @@ function vnuErrors(site) {
 }
 
 async function main() {
+    if (!fs.existsSync(path.join(here, 'node_modules/puppeteer-core'))) {
+        throw new Error(`the checkers are not installed in ${here}: run scripts/install-deps test`);
+    }
+    const { default: puppeteer } = await import('puppeteer-core');
+    const { default: lighthouse } = await import('lighthouse');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'duvo-site-'));
     const database = collectHistory(work);
     const site = path.join(work, 'www');
@@ -318,11 +319,11 @@ async function main() {
             for (const [name, label] of [['index.html', 'overview'], ['month-2000-02.html', 'month'], ['year-1999.html', 'year']]) {
                 for (const width of [1280, 390]) {
                     for (const colorScheme of ['dark', 'light']) {
-                        await page.setViewport({ width, height: 900 });
+                        // The first two screens' worth of the page.
+                        await page.setViewport({ width, height: width === 390 ? 1700 : 1800 });
                         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: colorScheme }]);
                         await page.goto(base + name, { waitUntil: 'load' });
-                        await page.screenshot({ path: path.join(shotsDir, `site-${label}-${width}-${colorScheme}.png`),
-                            fullPage: width === 390 ? false : false });
+                        await page.screenshot({ path: path.join(shotsDir, `site-${label}-${width}-${colorScheme}.png`) });
                     }
                 }
             }
