@@ -91,7 +91,7 @@ TEST_F(Hangup, KillSignalsEndTheProgramWhileTheTerminalIsNotReading) {
         SCOPED_TRACE(strsignal(signalNumber));
         ViewerOnPty viewer;
         ASSERT_TRUE(viewer.Started());
-        const termios before = viewer.Modes();
+        const termios before = viewer.ModesAtStart();
         ASSERT_TRUE(viewer.ReachRecordScreen());
         ASSERT_TRUE(viewer.StallOutput()) << "the output never filled";
         kill(viewer.Pid(), signalNumber);

@@ -125,7 +125,7 @@ TEST_F(HostileTerminal, ProbeAnswersThatAreNoAnswers) {
         SCOPED_TRACE(c.name);
         ViewerOnPty viewer;
         ASSERT_TRUE(viewer.Started());
-        const termios before = viewer.Modes();
+        const termios before = viewer.ModesAtStart();
         ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
         ASSERT_EQ(viewer.Flood(c.answer), c.answer.size());
         ExpectUsableAndGivenBack(viewer, before);
@@ -138,7 +138,7 @@ TEST_F(HostileTerminal, ProbeAnswersThatAreNoAnswers) {
 TEST_F(HostileTerminal, TenMegabytesOfRandomKeys) {
     ViewerOnPty viewer;
     ASSERT_TRUE(viewer.Started());
-    const termios before = viewer.Modes();
+    const termios before = viewer.ModesAtStart();
     ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
     ASSERT_TRUE(viewer.Type("\x1b[?62c"));
     ASSERT_TRUE(viewer.ReachRecordScreen());
@@ -162,7 +162,7 @@ TEST_F(HostileTerminal, TenMegabytesOfRandomKeys) {
 TEST_F(HostileTerminal, PasteDuringTheProbe) {
     ViewerOnPty viewer;
     ASSERT_TRUE(viewer.Started());
-    const termios before = viewer.Modes();
+    const termios before = viewer.ModesAtStart();
     ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
     viewer.KeepOutput(false);
     const std::string paste = RandomNonKeys(256 << 10, 3);
@@ -204,7 +204,7 @@ TEST_F(HostileTerminal, StopsReadingForTenSecondsThenHangsUp) {
 TEST_F(HostileTerminal, ResizesAThousandTimesASecondWhileKeysArrive) {
     ViewerOnPty viewer;
     ASSERT_TRUE(viewer.Started());
-    const termios before = viewer.Modes();
+    const termios before = viewer.ModesAtStart();
     ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
     ASSERT_TRUE(viewer.Type("\x1b[?62c"));
     ASSERT_TRUE(viewer.ReachRecordScreen());
