@@ -143,7 +143,15 @@ TEST_F(HostileTerminal, TenMegabytesOfRandomKeys) {
     ASSERT_TRUE(viewer.Type("\x1b[?62c"));
     ASSERT_TRUE(viewer.ReachRecordScreen());
     viewer.KeepOutput(false);
-    viewer.Flood(RandomBytes(10 << 20, 2));
+    // The flood goes on after the program has given the terminal back, for
+    // as long as the machine is slow: in the modes given back, Ctrl-\ and
+    // Ctrl-Z would stop or quit the program in its last moments, so an
+    // outcome would hang on the machine's speed. They are left out; Ctrl-C,
+    // a key the program must take, stays (see below).
+    std::string flood = RandomBytes(10 << 20, 2);
+    for (char& byte : flood)
+        if (byte == '\x1c' || byte == '\x1a') byte = '.';
+    viewer.Flood(flood);
     const Ending ending = viewer.End();
     ASSERT_TRUE(ending.ended);
     // The flood goes on after the program has given the terminal back, and
