@@ -209,13 +209,14 @@ int BadgeWidth_px(const SiteSource& source, const HistoryCalendar& calendar) {
     return LabelWidth_px(badge) + ValueWidth_px(badge);
 }
 
-std::vector<SiteFile> DataFiles(const SiteSource& source, const HistoryCalendar& calendar) {
-    return {{"history.json", HistoryJson(source, calendar)},
-            {"days.csv", DaysCsv(source)},
-            {"feed.xml", Feed(source, calendar)},
-            {"badge.svg", BadgeSvg(source, calendar)},
-            {"favicon.svg", FaviconSvg()},
-            {"embed.html", EmbedHtml(source)}};
+void DataFiles(const SiteSource& source, const HistoryCalendar& calendar,
+               const std::function<void(const SiteFile&)>& take) {
+    take({"history.json", HistoryJson(source, calendar)});
+    take({"days.csv", DaysCsv(source)});
+    take({"feed.xml", Feed(source, calendar)});
+    take({"badge.svg", BadgeSvg(source, calendar)});
+    take({"favicon.svg", FaviconSvg()});
+    take({"embed.html", EmbedHtml(source)});
 }
 
 std::string SiteCss() {

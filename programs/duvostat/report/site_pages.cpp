@@ -86,9 +86,8 @@ public:
     explicit SiteWriter(const SiteSource& source)
         : source_(source), calendar_(source.days), name_(BoardText(source.board.name)) {}
 
-    std::vector<SiteFile> Build() {
-        std::vector<SiteFile> files;
-        const auto add = [&](const Page& page) { files.push_back({page.file, Wrap(page)}); };
+    void Build(const std::function<void(const SiteFile&)>& take) {
+        const auto add = [&](const Page& page) { take({page.file, Wrap(page)}); };
         add(Overview());
         add(Months());
         add(Years());
@@ -102,9 +101,8 @@ public:
                 }
             }
         }
-        for (SiteFile& file : DataFiles(source_, calendar_)) files.push_back(std::move(file));
-        files.push_back({"style.css", SiteCss()});
-        return files;
+        DataFiles(source_, calendar_, take);
+        take({"style.css", SiteCss()});
     }
 
 private:
@@ -787,6 +785,8 @@ bool IsSiteFileName(std::string_view name) {
     return name.size() == 14 && name.starts_with("year-") && digits(5, 4) && name.ends_with(".html");
 }
 
-std::vector<SiteFile> BuildSite(const SiteSource& source) { return SiteWriter(source).Build(); }
+void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take) {
+    SiteWriter(source).Build(take);
+}
 
 }  // namespace duvo::stat
