@@ -35,6 +35,9 @@ using namespace duvo::bench;
 const fs::path kBuildDir = DUVO_BUILD_DIR;
 const fs::path kBenchDir = DUVO_BENCH_DIR;
 const fs::path kBoardDir = kBuildDir / "demo";
+// The programs linked as the Debian package links them, built beside this
+// build by scripts/run-bench.
+const fs::path kSharedBuildDir = kBuildDir.string() + "-shared";
 
 void Append(std::vector<TableRow>& rows, const std::vector<TableRow>& more) {
     rows.insert(rows.end(), more.begin(), more.end());
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
         const XDisplay xDisplay;
         if (!xDisplay.Name()) std::fprintf(stderr, "bench: no Xvfb, so no window rows\n");
         std::fprintf(stderr, "bench: start to first frame\n");
-        Append(rows, StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), quick ? 3 : 21}));
+        Append(rows, StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), quick ? 3 : 21, kSharedBuildDir}));
         std::fprintf(stderr, "bench: peak memory\n");
         Append(rows, PeakMemoryRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name()}));
         std::fprintf(stderr, "bench: history\n");

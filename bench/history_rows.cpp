@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "bench/child_process.h"
@@ -150,7 +151,8 @@ TableRow Pairs(const std::string& measure, const std::string& anchorName, int pa
 std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
     if (access(kSqlite, X_OK) != 0) {
         return {NotMeasuredRow("history: collect into 10 years", "no sqlite3 (Debian package sqlite3)", ""),
-                NotMeasuredRow("history: report of 10 years", "no sqlite3 (Debian package sqlite3)", "")};
+                NotMeasuredRow("history: report of 10 years", "no sqlite3 (Debian package sqlite3)", ""),
+                NotMeasuredRow("history: collect a day into 100 years", "no sqlite3 (Debian package sqlite3)", "")};
     }
     char folderTemplate[] = "/tmp/duvoread-bench-history-XXXXXX";
     if (!mkdtemp(folderTemplate)) return {NotMeasuredRow("history", "no temporary folder", "")};
@@ -262,6 +264,61 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
                                     " gzipped), under 100 KB",
                                 VerdictOf(site.overview < 100 * 1024)});
     }
+    // A collect a day into a hundred years, as cron runs it: the file is as
+    // yesterday's collect left it and checked it (FILE-checked beside it), so
+    // today's reads none of it again; and the same after another program
+    // wrote the file in between, when collect checks it whole.
+    const std::vector<DayRecord> century = Century(kCentury_days);
+    auto tableOf = [&](std::size_t first) {
+        DayTable table{};
+        std::copy_n(century.begin() + static_cast<std::ptrdiff_t>(first), kDayTableDays, table.records.begin());
+        return table;
+    };
+    const DayTable yesterday = tableOf(century.size() - kDayTableDays - 1);
+    const DayTable centuryToday = tableOf(century.size() - kDayTableDays);
+    const fs::path centuryBoard = work / "century";
+    const fs::path centurySeed = work / "century-seed.sqlite";
+    fs::create_directories(centuryBoard / "BOARD");
+    WriteFile(centuryBoard / "BOARD" / "DUVO.DAT", {reinterpret_cast<const char*>(&yesterday), sizeof yesterday});
+    {
+        stat::HistoryDatabase database(centurySeed.string(), stat::HistoryAccess::Write, 0);
+        stat::CollectDays(database,
+                          {fs::canonical(centuryBoard / "BOARD" / "DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                          std::span(century).first(century.size() - 1), "2079-12-30T00:00:00Z");
+    }
+    WriteFile(work / "century-today.csv", stat::WriteSheet(centuryToday.records, stat::SheetFormat::Csv));
+    const auto collectAfterYesterday = [&](int run, bool writtenByOther) -> std::optional<double> {
+        const fs::path db = work / ("century-" + std::to_string(run) + ".sqlite");
+        fs::copy_file(centurySeed, db, fs::copy_options::overwrite_existing);
+        fs::remove(db.string() + "-checked");
+        const std::vector<std::string> collect = {duvostat, "collect", "--quiet", "--db", db.string(),
+                                                  centuryBoard.string()};
+        WriteFile(centuryBoard / "BOARD" / "DUVO.DAT", {reinterpret_cast<const char*>(&yesterday), sizeof yesterday});
+        if (!TimedRun(collect, work)) return std::nullopt;
+        if (writtenByOther && !TimedRun({kSqlite, db.string(), "UPDATE board SET sysop = X'4F74686572'"}, work)) {
+            return std::nullopt;
+        }
+        WriteFile(centuryBoard / "BOARD" / "DUVO.DAT",
+                  {reinterpret_cast<const char*>(&centuryToday), sizeof centuryToday});
+        return TimedRun(collect, work);
+    };
+    const auto importToday = [&](int run) {
+        const fs::path db = work / ("century-anchor-" + std::to_string(run) + ".sqlite");
+        fs::copy_file(centurySeed, db, fs::copy_options::overwrite_existing);
+        return TimedRun({kSqlite, db.string(), ".import --csv century-today.csv imported"}, work);
+    };
+    rows.push_back(Pairs("history: collect a day into 100 years", "sqlite3 .import of its 25 rows", pairs,
+                         [&](int run) { return collectAfterYesterday(run, false); }, importToday));
+    // The full check reads all 100 years, so its goal is the second alone.
+    TableRow rechecked =
+        Pairs("history: the same, the file written by another program since", "sqlite3 .import of its 25 rows",
+              pairs, [&](int run) { return collectAfterYesterday(run, true); }, importToday);
+    rechecked.goal = "< 1 s";
+    if (rechecked.verdict != Verdict::NotMeasured) {
+        rechecked.verdict = VerdictOf(std::strtod(rechecked.ours.c_str(), nullptr) < kAllowed_ms);
+    }
+    rows.push_back(rechecked);
+
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return rows;

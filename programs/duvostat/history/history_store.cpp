@@ -63,6 +63,10 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
                            "calendar_date = excluded.calendar_date, record = excluded.record, "
                            "stored_by = excluded.stored_by");
     CollectCounts counts;
+    HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
+    latest.Bind(1, boardId).Step();
+    const std::optional<CalendarDate> latestHeld = latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
+    std::optional<CalendarDate> earliestRead;
     const std::vector<std::optional<std::size_t>> nextWithSameDate = NextWithSameDate(days);
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (const std::optional<std::size_t> later = nextWithSameDate[i]) {
@@ -71,6 +75,9 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
         }
         const DayRecord& record = days[i];
         ++counts.read;
+        if (const auto date = ParseBoardDate(record.Date()); date && (!earliestRead || *date < *earliestRead)) {
+            earliestRead = date;
+        }
         const std::string_view dateText = record.Date();
         find.BindBlob(2, dateText).Bind(1, boardId);
         const bool held = find.Step();
@@ -87,6 +94,10 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
         }
         store.BindBlob(4, RecordBytes(record)).Bind(5, collectionId).Step();
         store.Reset();
+    }
+
+    if (latestHeld && earliestRead && DayNumber(*earliestRead) - DayNumber(*latestHeld) > 1) {
+        counts.gap = DayGap{DateOfDayNumber(DayNumber(*latestHeld) + 1), DateOfDayNumber(DayNumber(*earliestRead) - 1)};
     }
 
     HistoryStatement count(database,
@@ -193,6 +204,18 @@ std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryB
     HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
     latest.Bind(1, board.id).Step();
     return latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
+}
+
+void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
+                const std::function<void(const DayGap&)>& visit) {
+    DayFilter dated = filter;
+    dated.datedOnly = true;
+    std::optional<long> previous;
+    ForEachDay(database, board, dated, [&](const HistoryDay& day) {
+        const long number = DayNumber(*day.date);
+        if (previous && number - *previous > 1) visit({DateOfDayNumber(*previous + 1), DateOfDayNumber(number - 1)});
+        previous = number;
+    });
 }
 
 std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board) {
