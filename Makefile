@@ -37,11 +37,13 @@ demo: build
 
 # Every test: the unit and end-to-end tests, the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for
-# FUZZ_SECONDS, and the Debian packages' checks.
+# FUZZ_SECONDS, and in clean Debian 12 chroots the build list and the
+# Debian packages' checks.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	scripts/test-sanitized
 	scripts/run-fuzz $(FUZZ_SECONDS)
+	scripts/deps-check
 	scripts/deb-check
 
 fuzz: test-deps
@@ -60,7 +62,7 @@ uninstall:
 
 # The .deb files, built by dpkg-buildpackage from a copy of the source in
 # build/deb/, where they are left.
-deb: test-deps
+deb: deps
 	scripts/make-deb
 
 # The packages' checks alone: lintian, hardening, a clean Debian 12 chroot

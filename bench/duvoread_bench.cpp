@@ -35,6 +35,9 @@ using namespace duvo::bench;
 const fs::path kBuildDir = DUVO_BUILD_DIR;
 const fs::path kBenchDir = DUVO_BENCH_DIR;
 const fs::path kBoardDir = kBuildDir / "demo";
+// The programs linked as the Debian package links them, built beside this
+// build by scripts/run-bench.
+const fs::path kSharedBuildDir = kBuildDir.string() + "-shared";
 
 void Append(std::vector<TableRow>& rows, const std::vector<TableRow>& more) {
     rows.insert(rows.end(), more.begin(), more.end());
@@ -46,14 +49,19 @@ int main(int argc, char** argv) {
     const bool quick = argc == 2 && std::strcmp(argv[1], "--quick") == 0;
     const bool bytesOnly = argc == 2 && std::strcmp(argv[1], "--bytes") == 0;
     const bool linksOnly = argc == 2 && std::strcmp(argv[1], "--links") == 0;
-    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly)) {
-        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links]\n");
+    const bool historyOnly = argc == 2 && std::strcmp(argv[1], "--history") == 0;
+    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly && !historyOnly)) {
+        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links | --history]\n");
         return 2;
     }
     std::vector<TableRow> rows;
     try {
         if (linksOnly) {
             std::fputs(FormatTable(LinkRows(kBuildDir, kBoardDir, 1)).c_str(), stdout);
+            return 0;
+        }
+        if (historyOnly) {
+            std::fputs(FormatTable(HistoryRows(kBuildDir, 5)).c_str(), stdout);
             return 0;
         }
         std::fprintf(stderr, "bench: bytes on the wire\n");
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
         const XDisplay xDisplay;
         if (!xDisplay.Name()) std::fprintf(stderr, "bench: no Xvfb, so no window rows\n");
         std::fprintf(stderr, "bench: start to first frame\n");
-        Append(rows, StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), quick ? 3 : 21}));
+        Append(rows, StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), quick ? 3 : 21, kSharedBuildDir}));
         std::fprintf(stderr, "bench: peak memory\n");
         Append(rows, PeakMemoryRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name()}));
         std::fprintf(stderr, "bench: history\n");

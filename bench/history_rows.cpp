@@ -4,14 +4,20 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "bench/child_process.h"
+#include "programs/duvostat/board_date.h"
 #include "programs/duvostat/history/history_database.h"
 #include "programs/duvostat/history/history_store.h"
 #include "programs/duvostat/sheet/sheet_format.h"
@@ -54,6 +60,57 @@ std::optional<double> TimedRun(std::vector<std::string> arguments, const fs::pat
     return status == 0 ? std::optional<double>(elapsed_ms) : std::nullopt;
 }
 
+// A century of days, 1980-01-01 to 2079-12-31: every day a board's two-digit
+// years can name, with the fixture's values.
+constexpr int kCentury_days = 36525;
+constexpr long kCenturyFirstDay = 3652;  // 1980-01-01, days since 1970-01-01
+
+std::vector<DayRecord> Century(int days) {
+    std::vector<DayRecord> records;
+    for (int first = 0; first < days; first += kDayTableDays) {
+        const DayTable table = test::DatedTable(first % kYears_days, kDayTableDays);
+        for (int i = 0; i < kDayTableDays && first + i < days; ++i) {
+            DayRecord record = table.records[static_cast<std::size_t>(i)];
+            const stat::CalendarDate date = stat::DateOfDayNumber(kCenturyFirstDay + first + i);
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day, date.year % 100);
+            std::memcpy(record.dateCharacters.data(), text, 8);
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+struct FolderBytes {
+    double total = 0;
+    double gzipped = 0;
+    double overview = 0;
+    double overviewGzipped = 0;
+    int files = 0;
+};
+
+// Each file's bytes and what gzip -9 (zlib's deflate at level 9, the gzip
+// header left out) makes of them.
+FolderBytes BytesOf(const fs::path& folder) {
+    FolderBytes bytes;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        uLongf packed = compressBound(content.size());
+        std::string out(packed, '\0');
+        compress2(reinterpret_cast<Bytef*>(out.data()), &packed, reinterpret_cast<const Bytef*>(content.data()),
+                  content.size(), 9);
+        bytes.total += static_cast<double>(content.size());
+        bytes.gzipped += static_cast<double>(packed);
+        ++bytes.files;
+        if (entry.path().filename() == "index.html") {
+            bytes.overview = static_cast<double>(content.size());
+            bytes.overviewGzipped = static_cast<double>(packed);
+        }
+    }
+    return bytes;
+}
+
 double MedianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
@@ -94,7 +151,8 @@ TableRow Pairs(const std::string& measure, const std::string& anchorName, int pa
 std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
     if (access(kSqlite, X_OK) != 0) {
         return {NotMeasuredRow("history: collect into 10 years", "no sqlite3 (Debian package sqlite3)", ""),
-                NotMeasuredRow("history: report of 10 years", "no sqlite3 (Debian package sqlite3)", "")};
+                NotMeasuredRow("history: report of 10 years", "no sqlite3 (Debian package sqlite3)", ""),
+                NotMeasuredRow("history: collect a day into 100 years", "no sqlite3 (Debian package sqlite3)", "")};
     }
     char folderTemplate[] = "/tmp/duvoread-bench-history-XXXXXX";
     if (!mkdtemp(folderTemplate)) return {NotMeasuredRow("history", "no temporary folder", "")};
@@ -137,17 +195,130 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
             const std::string db = copyOfSeed("anchor-" + std::to_string(run) + ".sqlite");
             return TimedRun({kSqlite, db, ".import --csv today.csv imported"}, work);
         }));
-    rows.push_back(Pairs(
-        "history: report of 10 years", "sqlite3 .import of the 3650 rows", pairs,
-        [&](int run) {
-            return TimedRun({duvostat, "report", "--db", seed.string(), (work / ("site-" + std::to_string(run))).string()},
+    // The report of 10 and of 100 years, beside sqlite3 reading the same
+    // rows (its own query of every day, to /dev/null) and writing them
+    // (.import of their CSV), with the site's bytes.
+    // The report writes a page a month and a year and the data of every
+    // day, far more than the anchors' rows, so its goal is its own: under a
+    // second for 10 years, and no faster growth than the days'.
+    std::optional<double> tenYears_ms;
+    const auto FinishReportRow = [](TableRow& row, int span_days, std::optional<double>& tenYears) {
+        const double ours_ms = std::strtod(row.ours.c_str(), nullptr);
+        if (span_days == kYears_days) {
+            tenYears = ours_ms;
+            row.goal = "< 1 s";
+            row.verdict = VerdictOf(ours_ms < kAllowed_ms);
+        } else if (tenYears) {
+            const double growth = ours_ms / *tenYears;
+            row.goal = "<= 12x the 10 years' (the days grow 10x)";
+            row.ratio += ", " + FormatRatio(growth) + " the 10 years'";
+            row.verdict = VerdictOf(growth <= 12);
+        }
+    };
+    fs::create_directories(work / "century");
+    WriteFile(work / "century" / "DuvoRead.Cfg", test::ConfigText("Bench BBS", "Sysop", "BOARD", "25"));
+    for (const int span_days : {kYears_days, kCentury_days}) {
+        const std::string years = std::to_string(span_days / 365);
+        const fs::path db = work / ("span-" + years + ".sqlite");
+        const std::vector<DayRecord> days = Century(span_days);
+        {
+            stat::HistoryDatabase database(db.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"}, days,
+                              "2080-01-01T00:00:00Z");
+        }
+        const fs::path csv = work / ("span-" + years + ".csv");
+        WriteFile(csv, stat::WriteSheet(days, stat::SheetFormat::Csv));
+        const auto report = [&](int run) {
+            // A new folder each time: every file written, none kept from before.
+            return TimedRun({duvostat, "report", "--db", db.string(),
+                             (work / ("site-" + years + "-" + std::to_string(run))).string()},
                             work);
-        },
-        [&](int run) {
-            return TimedRun({kSqlite, (work / ("years-" + std::to_string(run) + ".sqlite")).string(),
-                             ".import --csv years.csv imported"},
-                            work);
-        }));
+        };
+        const int spanPairs = span_days > kYears_days ? std::max(1, pairs / 4) : pairs;
+        rows.push_back(Pairs("history: report of " + years + " years", "sqlite3's query of its " +
+                                 std::to_string(span_days) + " rows",
+                             spanPairs, report, [&](int) {
+                                 return TimedRun({"/bin/sh", "-c",
+                                                  std::string(kSqlite) + " '" + db.string() +
+                                                      "' 'SELECT * FROM day' > /dev/null"},
+                                                 work);
+                             }));
+        FinishReportRow(rows.back(), span_days, tenYears_ms);
+        rows.push_back(Pairs("history: report of " + years + " years", "sqlite3 .import of the " +
+                                 std::to_string(span_days) + " rows",
+                             spanPairs, [&](int run) { return report(1000 + run); }, [&](int run) {
+                                 return TimedRun({kSqlite, (work / ("import-" + years + "-" + std::to_string(run) +
+                                                                    ".sqlite")).string(),
+                                                  ".import --csv " + csv.string() + " imported"},
+                                                 work);
+                             }));
+        FinishReportRow(rows.back(), span_days, tenYears_ms);
+        const FolderBytes site = BytesOf(work / ("site-" + years + "-1"));
+        const double sqliteBytes = static_cast<double>(fs::file_size(db));
+        rows.push_back(TableRow{"history: the site of " + years + " years, " + std::to_string(site.files) + " files",
+                                FormatBytes(site.total) + ", " + FormatBytes(site.gzipped) + " gzipped",
+                                FormatBytes(sqliteBytes) + " (the database), " + FormatBytes(static_cast<double>(fs::file_size(csv))) + " (CSV)",
+                                "",
+                                FormatRatio(site.total / sqliteBytes) + " the database",
+                                "overview " + FormatBytes(site.overview) + " (" + FormatBytes(site.overviewGzipped) +
+                                    " gzipped), under 100 KB",
+                                VerdictOf(site.overview < 100 * 1024)});
+    }
+    // A collect a day into a hundred years, as cron runs it: the file is as
+    // yesterday's collect left it and checked it (FILE-checked beside it), so
+    // today's reads none of it again; and the same after another program
+    // wrote the file in between, when collect checks it whole.
+    const std::vector<DayRecord> century = Century(kCentury_days);
+    auto tableOf = [&](std::size_t first) {
+        DayTable table{};
+        std::copy_n(century.begin() + static_cast<std::ptrdiff_t>(first), kDayTableDays, table.records.begin());
+        return table;
+    };
+    const DayTable yesterday = tableOf(century.size() - kDayTableDays - 1);
+    const DayTable centuryToday = tableOf(century.size() - kDayTableDays);
+    const fs::path centuryBoard = work / "century";
+    const fs::path centurySeed = work / "century-seed.sqlite";
+    fs::create_directories(centuryBoard / "BOARD");
+    WriteFile(centuryBoard / "BOARD" / "DUVO.DAT", {reinterpret_cast<const char*>(&yesterday), sizeof yesterday});
+    {
+        stat::HistoryDatabase database(centurySeed.string(), stat::HistoryAccess::Write, 0);
+        stat::CollectDays(database,
+                          {fs::canonical(centuryBoard / "BOARD" / "DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                          std::span(century).first(century.size() - 1), "2079-12-30T00:00:00Z");
+    }
+    WriteFile(work / "century-today.csv", stat::WriteSheet(centuryToday.records, stat::SheetFormat::Csv));
+    const auto collectAfterYesterday = [&](int run, bool writtenByOther) -> std::optional<double> {
+        const fs::path db = work / ("century-" + std::to_string(run) + ".sqlite");
+        fs::copy_file(centurySeed, db, fs::copy_options::overwrite_existing);
+        fs::remove(db.string() + "-checked");
+        const std::vector<std::string> collect = {duvostat, "collect", "--quiet", "--db", db.string(),
+                                                  centuryBoard.string()};
+        WriteFile(centuryBoard / "BOARD" / "DUVO.DAT", {reinterpret_cast<const char*>(&yesterday), sizeof yesterday});
+        if (!TimedRun(collect, work)) return std::nullopt;
+        if (writtenByOther && !TimedRun({kSqlite, db.string(), "UPDATE board SET sysop = X'4F74686572'"}, work)) {
+            return std::nullopt;
+        }
+        WriteFile(centuryBoard / "BOARD" / "DUVO.DAT",
+                  {reinterpret_cast<const char*>(&centuryToday), sizeof centuryToday});
+        return TimedRun(collect, work);
+    };
+    const auto importToday = [&](int run) {
+        const fs::path db = work / ("century-anchor-" + std::to_string(run) + ".sqlite");
+        fs::copy_file(centurySeed, db, fs::copy_options::overwrite_existing);
+        return TimedRun({kSqlite, db.string(), ".import --csv century-today.csv imported"}, work);
+    };
+    rows.push_back(Pairs("history: collect a day into 100 years", "sqlite3 .import of its 25 rows", pairs,
+                         [&](int run) { return collectAfterYesterday(run, false); }, importToday));
+    // The full check reads all 100 years, so its goal is the second alone.
+    TableRow rechecked =
+        Pairs("history: the same, the file written by another program since", "sqlite3 .import of its 25 rows",
+              pairs, [&](int run) { return collectAfterYesterday(run, true); }, importToday);
+    rechecked.goal = "< 1 s";
+    if (rechecked.verdict != Verdict::NotMeasured) {
+        rechecked.verdict = VerdictOf(std::strtod(rechecked.ours.c_str(), nullptr) < kAllowed_ms);
+    }
+    rows.push_back(rechecked);
+
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return rows;

@@ -8,6 +8,12 @@
 // .import of the same rows as CSV (the day's 25 rows into a copy of the
 // same database; the ten years' rows for the report), in runs interleaved
 // A B A B. Reported: each side's median and the median of the pair ratios.
+// Then the day's collect into a hundred years (36,525 days) as cron runs it,
+// after yesterday's collect, and once more after another program wrote the
+// file in between, which costs collect its full check.
+// Then the day's collect into a hundred years (36,500 days) as cron runs
+// it daily, after yesterday's collect, and once more after another program
+// wrote the file in between, which costs collect its full check.
 
 #include <filesystem>
 #include <vector>

@@ -67,7 +67,7 @@ std::optional<double> BareOnPipe(const StartTimeSetup& setup) {
 
 // A run of duvoread-headless until its first frame file is in place: written
 // whole under a name of its own, then renamed to its frame name.
-std::optional<double> HeadlessFirstFrame(const StartTimeSetup& setup) {
+std::optional<double> HeadlessFirstFrame(const StartTimeSetup& setup, const fs::path& program) {
     char folderTemplate[] = "/tmp/duvoread-bench-frames-XXXXXX";
     if (!mkdtemp(folderTemplate)) return std::nullopt;
     const fs::path folder = folderTemplate;
@@ -76,7 +76,7 @@ std::optional<double> HeadlessFirstFrame(const StartTimeSetup& setup) {
     Pipe keys;  // held open and empty: the program waits on the title screen
     const Clock::time_point start = Clock::now();
     ChildLaunch launch;
-    launch.arguments = {(setup.buildDir / "duvoread-headless").string(), folder.string()};
+    launch.arguments = {program.string(), folder.string()};
     launch.folder = setup.boardDir;
     launch.inputFd = keys.fds[0];
     const pid_t child = StartChild(launch);
@@ -194,7 +194,7 @@ std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup) {
 
     if (Executable(headless)) {
         rows.push_back(Interleaved("Start to first frame: headless", "bare process", setup.pairs, 2.0,
-                                   [&] { return HeadlessFirstFrame(setup); }, [&] { return BareOnPipe(setup); }));
+                                   [&] { return HeadlessFirstFrame(setup, headless); }, [&] { return BareOnPipe(setup); }));
     } else {
         rows.push_back(NotMeasuredRow("Start to first frame: headless", "n/a (not built)", "<= 2.00x floor"));
     }
@@ -211,19 +211,43 @@ std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup) {
     if (firstFrame.ends_with(kPacingQuery) && firstFrame.size() > kPacingQuery.size())
         firstFrame.resize(firstFrame.size() - kPacingQuery.size());
     const std::size_t frame_bytes = firstFrame.size();
+    const auto whole = [&](const std::string& b) { return b.size() >= frame_bytes; };
     const fs::path frameFile = fs::temp_directory_path() / ("duvoread-bench-frame-" + std::to_string(getpid()));
     if (frame_bytes > 0) {
         std::FILE* file = std::fopen(frameFile.c_str(), "wb");
         const bool written = file && std::fwrite(firstFrame.data(), 1, frame_bytes, file) == frame_bytes;
         if (file) std::fclose(file);
         if (!written) throw std::runtime_error("cannot write " + frameFile.string());
-        const auto whole = [&](const std::string& b) { return b.size() >= frame_bytes; };
         rows.push_back(Interleaved("Start to first frame: terminal (pty)", "C program, same bytes", setup.pairs, 2.0,
                                    [&] { return OnPty(setup, {terminal.string()}, whole); },
                                    [&] { return OnPty(setup, {bare.string(), frameFile.string()}, whole); }));
         fs::remove(frameFile);
     } else {
         rows.push_back(NotMeasuredRow("Start to first frame: terminal (pty)", "n/a (not built)", "<= 2.00x floor"));
+    }
+
+    // Each linking side by side: the shared build's program against this
+    // build's, in interleaved pairs.
+    const fs::path sharedHeadless = setup.sharedBuildDir / "duvoread-headless";
+    const fs::path sharedTerminal = setup.sharedBuildDir / "duvoread";
+    constexpr double kSharedAllowance = 1.3;
+    const std::string sharedGoal = "<= " + FormatRatio(kSharedAllowance) + " floor";
+    if (Executable(headless) && Executable(sharedHeadless)) {
+        rows.push_back(Interleaved("Start to first frame: headless, shared libraries", "static, as make links",
+                                   setup.pairs, kSharedAllowance,
+                                   [&] { return HeadlessFirstFrame(setup, sharedHeadless); },
+                                   [&] { return HeadlessFirstFrame(setup, headless); }));
+    } else {
+        rows.push_back(NotMeasuredRow("Start to first frame: headless, shared libraries", "n/a (not built)", sharedGoal));
+    }
+    if (frame_bytes > 0 && Executable(sharedTerminal)) {
+        rows.push_back(Interleaved("Start to first frame: terminal (pty), shared libraries", "static, as make links",
+                                   setup.pairs, kSharedAllowance,
+                                   [&] { return OnPty(setup, {sharedTerminal.string()}, whole); },
+                                   [&] { return OnPty(setup, {terminal.string()}, whole); }));
+    } else {
+        rows.push_back(
+            NotMeasuredRow("Start to first frame: terminal (pty), shared libraries", "n/a (not built)", sharedGoal));
     }
 
     const fs::path windowFloor = setup.benchDir / "bench-window-floor";

@@ -13,7 +13,11 @@
 //   window:   duvoread-window until its first window-surface update, against
 //             a program that only initialises SDL and shows one frame of a
 //             window of the same size (both told by the same preloaded
-//             library, on the same X display).
+//             library, on the same X display);
+//   linking:  the headless and terminal programs linked to shared zlib,
+//             libpng, tinfo and C++ runtime, as the Debian package links
+//             them (a second build, sharedBuildDir), against the static
+//             linking of `make`: what the upstream default saves at start.
 
 #include <filesystem>
 #include <optional>
@@ -30,6 +34,9 @@ struct StartTimeSetup {
     std::filesystem::path boardDir;  // the demo board, current for every run
     std::optional<std::string> xDisplay;  // ":N" when an X display is running for the window rows
     int pairs = 21;
+    // A build configured with -DDUVOREAD_STATIC_LIBRARIES=OFF; its rows say
+    // "not built" where it has no programs.
+    std::filesystem::path sharedBuildDir;
 };
 
 std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup);

@@ -5,7 +5,7 @@
 #   bin/                         duvoread, duvostat, duvoread-window (when built)
 #   share/man/man1/              a man page for each program installed
 #   share/applications/          the desktop entry for duvoread-window
-#   share/icons/hicolor/NxN/apps its icon, drawn at build time from the title
+#   share/icons/hicolor/NxN/apps its icon, drawn at build time by tools/icongen
 #   share/systemd/user/          the daily collect into the history and the report after it
 #
 # The demo board and the tests are not installed.
@@ -23,28 +23,26 @@ if(TARGET duvoread-window)
   install(FILES ${PROJECT_SOURCE_DIR}/share/duvoread-window.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-  # The icon is the title screen itself, drawn by the headless viewer and
-  # scaled by ImageMagick. Without ImageMagick the entry has no picture.
-  find_program(DUVO_CONVERT convert)
-  if(DUVO_CONVERT AND TARGET duvoread-headless)
-    set(icon_dir ${CMAKE_BINARY_DIR}/icons)
-    set(icon_sizes 16 24 32 48 64 128 256)
-    set(icon_files)
-    foreach(size ${icon_sizes})
-      list(APPEND icon_files ${icon_dir}/hicolor/${size}x${size}/apps/duvoread-window.png)
-    endforeach()
-    add_custom_command(
-      OUTPUT ${icon_files}
-      COMMAND ${CMAKE_COMMAND} -DHEADLESS=$<TARGET_FILE:duvoread-headless> -DCONVERT=${DUVO_CONVERT}
-              -DOUTPUT=${icon_dir} -P ${PROJECT_SOURCE_DIR}/cmake/DrawIcons.cmake
-      DEPENDS duvoread-headless ${PROJECT_SOURCE_DIR}/cmake/DrawIcons.cmake
-      COMMENT "Drawing duvoread-window's icons from its title screen"
-      VERBATIM)
-    add_custom_target(window_icons ALL DEPENDS ${icon_files})
-    install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-  else()
-    message(STATUS "ImageMagick's convert not found: duvoread-window's desktop entry has no icon")
-  endif()
+  # The icon, a small activity chart drawn for each size by tools/icongen
+  # through the program's own PNG writer: the same bytes at every build.
+  add_executable(duvo_icongen ${PROJECT_SOURCE_DIR}/tools/icongen/icongen.cpp)
+  duvo_set_options(duvo_icongen)
+  target_link_libraries(duvo_icongen PRIVATE platform_host)
+  set_target_properties(duvo_icongen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  set(icon_dir ${CMAKE_BINARY_DIR}/icons)
+  set(icon_sizes 16 24 32 48 64 128 256)
+  set(icon_files)
+  foreach(size ${icon_sizes})
+    list(APPEND icon_files ${icon_dir}/hicolor/${size}x${size}/apps/duvoread-window.png)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${icon_files}
+    COMMAND duvo_icongen ${icon_dir} ${icon_sizes}
+    DEPENDS duvo_icongen
+    COMMENT "Drawing duvoread-window's icons"
+    VERBATIM)
+  add_custom_target(window_icons ALL DEPENDS ${icon_files})
+  install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
 
 # The daily collect into the history, and the report rewritten after it,

@@ -76,10 +76,12 @@ const DayField* FindDayField(std::string_view name);
 // The field at that offset in DayRecord, for code that names a field by its
 // member (offsetof(DayRecord, users300)); nullptr for an offset where no
 // field starts. Usable at compile time, so such a name is checked there.
-constexpr const DayField* DayFieldAt(std::size_t offset) {
-    for (const DayField& field : kDayFields)
-        if (field.offset == offset) return &field;
-    return nullptr;
+// Its position in kDayFields. Used in constant expressions, where an offset
+// that no field has stops the build.
+constexpr int DayFieldIndex(std::size_t offset) {
+    for (std::size_t index = 0; index < kDayFields.size(); ++index)
+        if (kDayFields[index].offset == offset) return static_cast<int>(index);
+    throw "no field of the record at this offset";
 }
 
 // The field's value as the file holds it.

@@ -53,31 +53,33 @@ void WriteLegendRow(TextConsole& console, int row, std::string_view key, std::st
 // written. A number's label is the one the field table gives it, so the
 // screen and the tools name a field alike. The file keeps the two transfer
 // counts before the two kilobyte totals, while the screen interleaves them.
+constexpr int kNoField = -1;
+
 struct RecordRow {
     int column;
     int row;
     std::string_view heading;  // a row with no value
-    const DayField* field;     // else the field it shows
+    int field;                 // else the index of the field it shows
 };
 
 // A field of the record by its member, found at compile time.
-#define DUVO_FIELD(member) DayFieldAt(offsetof(DayRecord, member))
+#define DUVO_FIELD(member) DayFieldIndex(offsetof(DayRecord, member))
 
 constexpr RecordRow kRecordRows[] = {
-    {1, 6, "Number of Users @", nullptr},
+    {1, 6, "Number of Users @", kNoField},
     {1, 8, {}, DUVO_FIELD(users300)},
     {1, 9, {}, DUVO_FIELD(users1200)},
     {1, 10, {}, DUVO_FIELD(users2400)},
     {1, 11, {}, DUVO_FIELD(users9600)},
     {1, 12, {}, DUVO_FIELD(usersOther)},
-    {30, 6, "Statistical Data", nullptr},
+    {30, 6, "Statistical Data", kNoField},
     {30, 8, {}, DUVO_FIELD(percentActivity)},
     {30, 9, {}, DUVO_FIELD(totalCalls)},
     {30, 10, {}, DUVO_FIELD(newUsers)},
     {30, 11, {}, DUVO_FIELD(publicPosts)},
     {30, 12, {}, DUVO_FIELD(privatePosts)},
     {30, 13, {}, DUVO_FIELD(sysopNotes)},
-    {1, 15, "File Information", nullptr},
+    {1, 15, "File Information", kNoField},
     {1, 17, {}, DUVO_FIELD(uploads)},
     {1, 18, {}, DUVO_FIELD(kbUploaded)},
     {1, 19, {}, DUVO_FIELD(downloads)},
@@ -88,7 +90,7 @@ constexpr RecordRow kRecordRows[] = {
 
 constexpr bool EveryRowHeadsOrShowsAField() {
     for (const RecordRow& row : kRecordRows)
-        if (row.heading.empty() == (row.field == nullptr)) return false;
+        if (row.heading.empty() == (row.field == kNoField)) return false;
     return true;
 }
 static_assert(EveryRowHeadsOrShowsAField());
@@ -109,11 +111,12 @@ void DrawRecordScreen(TextConsole& console, const DayRecord& record, const Reade
     WriteTextRow(console, 1, 4, kBlue, "Date  --> ", kRed, record.Date());
 
     for (const RecordRow& row : kRecordRows) {
-        if (row.field == nullptr) {
+        if (row.field == kNoField) {
             WriteHeading(console, row.column, row.row, kBrown, row.heading);
         } else {
-            WriteNumberRow(console, row.column, row.row, kMagenta, row.field->screenLabel,
-                           static_cast<std::int32_t>(FieldValue(record, *row.field)));
+            const DayField& field = kDayFields[static_cast<std::size_t>(row.field)];
+            WriteNumberRow(console, row.column, row.row, kMagenta, field.screenLabel,
+                           static_cast<std::int32_t>(FieldValue(record, field)));
         }
     }
 

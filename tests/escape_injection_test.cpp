@@ -237,7 +237,10 @@ void ExpectShownAndHarmless(const TerminalRun& run, const OutputCharset* charset
     }
     TerminalProbe probe(utf8);
     probe.Feed(run.bytes);
-    EXPECT_TRUE(probe.PropertiesSet().empty()) << "first property set: " << probe.PropertiesSet().front();
+    // The cursor is hidden on the graphics screens, by the front end itself.
+    std::vector<VTermProp> properties = probe.PropertiesSet();
+    std::erase(properties, VTERM_PROP_CURSORVISIBLE);
+    EXPECT_TRUE(properties.empty()) << "first property set: " << properties.front();
     EXPECT_EQ(probe.SentBack(), "") << "the terminal answered";
     EXPECT_EQ(probe.KeyModes(), "\x1b[A") << "cursor key or paste mode changed";
 }

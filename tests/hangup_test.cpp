@@ -85,13 +85,13 @@ TEST_F(Hangup, HangUpEndsTheProgramWithoutSpinning) {
 }
 
 // A kill signal must end the program at once, with the terminal's modes put
-// back, even while its output does not drain.
+// back and its give-back bytes sent, even while its output does not drain.
 TEST_F(Hangup, KillSignalsEndTheProgramWhileTheTerminalIsNotReading) {
     for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signalNumber));
         ViewerOnPty viewer;
         ASSERT_TRUE(viewer.Started());
-        const termios before = viewer.Modes();
+        const termios before = viewer.ModesAtStart();
         ASSERT_TRUE(viewer.ReachRecordScreen());
         ASSERT_TRUE(viewer.StallOutput()) << "the output never filled";
         kill(viewer.Pid(), signalNumber);
@@ -101,6 +101,10 @@ TEST_F(Hangup, KillSignalsEndTheProgramWhileTheTerminalIsNotReading) {
         const termios after = viewer.Modes();
         EXPECT_EQ(after.c_lflag, before.c_lflag);
         EXPECT_EQ(after.c_iflag, before.c_iflag);
+        // What was queued is given up, not the give-back: the colours are
+        // reset last, so the shell's output is not in the viewer's.
+        viewer.Drain(200);
+        EXPECT_TRUE(viewer.Output().ends_with("\x1b[0m")) << "the stream ends without its give-back";
     }
 }
 

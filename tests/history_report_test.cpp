@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -283,6 +286,40 @@ TEST_F(Report, TheSameHistoryLeavesEveryFileAsItWasAndFilesNoLongerWrittenGo) {
     std::map<std::string, std::pair<std::string, fs::file_time_type>> after;
     for (const std::string& name : FilesIn(site_)) after[name] = {ReadWholeFile(site_ / name), fs::last_write_time(site_ / name)};
     EXPECT_EQ(after, before);
+}
+
+// Collects that rename the board and add a day each, one after another,
+// while reports run: every page shows one state of the history, the name
+// that went with those days, and no report fails for the collect's lock.
+TEST_F(Report, ACollectMeanwhileIsInTheSiteWholeOrNotAtAll) {
+    std::atomic<bool> stop = false;
+    std::atomic<int> collects = 0;
+    std::thread collector([&] {
+        for (int i = 1; !stop && i < 1000; ++i) {
+            board_.Board().WriteFile("DuvoRead.Cfg", test::ConfigText("Board " + std::to_string(i), "J. Doe", "BOARD", "25"));
+            board_.WriteTable(DatedTable(15 + i, 25));
+            if (board_.Run("collect", {"--quiet"}).exitCode != 0) break;
+            ++collects;
+        }
+    });
+    int reports = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         std::chrono::steady_clock::now() < until || reports < 5; ++reports) {
+        const ProgramRun run = Write();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string json = ReadWholeFile(site_ / "history.json");
+        const std::size_t name = json.find("\"name\": \"");
+        ASSERT_NE(name, std::string::npos);
+        const std::string shownName = json.substr(name + 9, json.find('"', name + 9) - name - 9);
+        const std::size_t count = json.find("\"daysCollected\": ");
+        const int days = std::stoi(json.substr(count + 17));
+        // Board i's collect brought the history to 40 + i days; the fixture's name went with 40.
+        const int expected = shownName.starts_with("Board ") ? 40 + std::stoi(shownName.substr(6)) : 40;
+        EXPECT_EQ(days, expected) << shownName;
+    }
+    stop = true;
+    collector.join();
+    EXPECT_GT(collects.load(), 5);
 }
 
 // A screenshot, as RGB.

@@ -166,6 +166,44 @@ TEST_F(History, OfTwoDaysWithOneDateTheLaterIsKeptAndASecondCollectChangesNothin
     EXPECT_TRUE(Contains(board_.Run("history", {"--format", "csv"}).out, ",777,"));
 }
 
+TEST_F(History, QuietCollectsStillSayWhatWasLost) {
+    DayTable repeated = DatedTable(25, 25);
+    repeated.records[9] = repeated.records[2];
+    DayTable oddDate = DatedTable(25, 25);
+    std::memcpy(oddDate.records[1].dateCharacters.data(), "Mar 2 94", 8);
+    struct Case {
+        const char* name;
+        DayTable table;  // collected with --quiet after days 0 to 24
+        std::string err;
+    };
+    const std::string note = "duvostat: collect: note: ";
+    const std::vector<Case> cases = {
+        {"the next 25 days", DatedTable(25, 25), ""},
+        {"an overlap", DatedTable(10, 25), ""},
+        {"8 days lost", DatedTable(33, 25),
+         note + "8 days, 03/26/94 to 04/02/94, were never collected: the board's file keeps only its last 25 days, "
+                "so collect at least that often\n"},
+        {"a lost day", DatedTable(26, 25),
+         note + "1 day, 03/26/94, was never collected: the board's file keeps only its last 25 days, "
+                "so collect at least that often\n"},
+        {"a repeated date", repeated,
+         note + "days 3 and 10 have the same date \"03/28/94\"; only day 10 is kept\n"},
+        {"a date that is no day", oddDate,
+         note + "day 2's date \"Mar 2 94\" is not MM/DD/YY; it is kept under its text, with no calendar day\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(board_.Database());
+        board_.WriteTable(DatedTable(0, 25));
+        ASSERT_EQ(Collect().exitCode, 0);
+        board_.WriteTable(c.table);
+        const ProgramRun run = board_.Run("collect", {"--quiet"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST_F(History, OnlyTheConfiguredDaysAreKeptAndOddDatesGoUnderTheirText) {
     HistoryBoardFolder board(4);
     DayTable table = DatedTable(0, 25);
@@ -223,6 +261,19 @@ TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
     EXPECT_EQ(days({"--days", "30", "--to", "1994-04-04"}), 25);  // 03-06 to 04-04 less the 5 missing days
     EXPECT_EQ(days({"--from", "1994-03-20", "--to", "1994-03-31"}), 7);
     EXPECT_EQ(days({"--from", "2020-01-01"}), 0);
+
+    // The days never collected, within a range too.
+    const ProgramRun gaps = board_.Run("history", {"--gaps"});
+    EXPECT_EQ(gaps.exitCode, 0) << gaps.err;
+    EXPECT_EQ(gaps.out, "1994-03-26 to 1994-03-30  (03/26/94 to 03/30/94): 5 days never collected\n"
+                        "5 days missing in 1 gap\n");
+    EXPECT_EQ(board_.Run("history", {"--gaps", "--from", "1994-03-31"}).out, "no day is missing\n");
+    EXPECT_EQ(board_.Run("history", {"--gaps", "--from", "1994-03-29"}).out,
+              "1994-03-29 to 1994-03-30  (03/29/94 to 03/30/94): 2 days never collected\n"
+              "2 days missing in 1 gap\n");
+    EXPECT_EQ(board_.Run("history", {"--gaps", "--to", "1994-03-26"}).out,
+              "1994-03-26  (03/26/94): 1 day never collected\n1 day missing in 1 gap\n");
+    EXPECT_EQ(board_.Run("history", {"--gaps", "--format", "csv"}).exitCode, 64);
 
     const std::string dat = (board_.Board().Folder() / "past.dat").string();
     const ProgramRun tooMany = board_.Run("history", {"--from", "03/01/94", "--dat", dat});

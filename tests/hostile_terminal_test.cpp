@@ -125,7 +125,7 @@ TEST_F(HostileTerminal, ProbeAnswersThatAreNoAnswers) {
         SCOPED_TRACE(c.name);
         ViewerOnPty viewer;
         ASSERT_TRUE(viewer.Started());
-        const termios before = viewer.Modes();
+        const termios before = viewer.ModesAtStart();
         ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
         ASSERT_EQ(viewer.Flood(c.answer), c.answer.size());
         ExpectUsableAndGivenBack(viewer, before);
@@ -138,12 +138,20 @@ TEST_F(HostileTerminal, ProbeAnswersThatAreNoAnswers) {
 TEST_F(HostileTerminal, TenMegabytesOfRandomKeys) {
     ViewerOnPty viewer;
     ASSERT_TRUE(viewer.Started());
-    const termios before = viewer.Modes();
+    const termios before = viewer.ModesAtStart();
     ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
     ASSERT_TRUE(viewer.Type("\x1b[?62c"));
     ASSERT_TRUE(viewer.ReachRecordScreen());
     viewer.KeepOutput(false);
-    viewer.Flood(RandomBytes(10 << 20, 2));
+    // The flood goes on after the program has given the terminal back, for
+    // as long as the machine is slow: in the modes given back, Ctrl-\ and
+    // Ctrl-Z would stop or quit the program in its last moments, so an
+    // outcome would hang on the machine's speed. They are left out; Ctrl-C,
+    // a key the program must take, stays (see below).
+    std::string flood = RandomBytes(10 << 20, 2);
+    for (char& byte : flood)
+        if (byte == '\x1c' || byte == '\x1a') byte = '.';
+    viewer.Flood(flood);
     const Ending ending = viewer.End();
     ASSERT_TRUE(ending.ended);
     // The flood goes on after the program has given the terminal back, and
@@ -162,7 +170,7 @@ TEST_F(HostileTerminal, TenMegabytesOfRandomKeys) {
 TEST_F(HostileTerminal, PasteDuringTheProbe) {
     ViewerOnPty viewer;
     ASSERT_TRUE(viewer.Started());
-    const termios before = viewer.Modes();
+    const termios before = viewer.ModesAtStart();
     ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
     viewer.KeepOutput(false);
     const std::string paste = RandomNonKeys(256 << 10, 3);
@@ -204,7 +212,7 @@ TEST_F(HostileTerminal, StopsReadingForTenSecondsThenHangsUp) {
 TEST_F(HostileTerminal, ResizesAThousandTimesASecondWhileKeysArrive) {
     ViewerOnPty viewer;
     ASSERT_TRUE(viewer.Started());
-    const termios before = viewer.Modes();
+    const termios before = viewer.ModesAtStart();
     ASSERT_TRUE(viewer.WaitForOutput(kProbeEnd));
     ASSERT_TRUE(viewer.Type("\x1b[?62c"));
     ASSERT_TRUE(viewer.ReachRecordScreen());

@@ -101,7 +101,7 @@ TEST_P(SignalTable, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
         SCOPED_TRACE(std::string(strsignal(signalNumber)) + " (" + std::to_string(signalNumber) + ")");
         ViewerOnPty viewer({.width_px = 640, .height_px = 400});
         ASSERT_TRUE(viewer.Started());
-        const termios before = viewer.Modes();
+        const termios before = viewer.ModesAtStart();
         ASSERT_TRUE(ReachScreen(viewer, screen));
         ASSERT_EQ(viewer.Modes().c_lflag & ICANON, 0u) << "not in raw mode";
         kill(viewer.Pid(), signalNumber);

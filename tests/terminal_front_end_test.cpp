@@ -154,9 +154,10 @@ TEST(TerminalFrontEnd, SmallTerminalShowsANoticeUntilItGrows) {
     const std::string notice = pty.Output();
     VtermScreen small(40, 10);
     small.Feed(notice);
-    const std::string_view expected =
-        "DuvoRead needs an 80x24 terminal; this one is 40x10: press Ctrl-C to leave, or enlarge the window.";
-    EXPECT_EQ((small.RowText(0) + small.RowText(1) + small.RowText(2)).substr(0, expected.size()), expected);
+    // Wrapped at spaces: read back line by line, the words are whole.
+    EXPECT_EQ(small.WrappedText(0, 10),
+              "DuvoRead needs an 80x20 terminal; this one is 40x10: press Ctrl-C to leave, or enlarge the window.");
+    EXPECT_EQ(small.RowText(0).substr(0, 34), "DuvoRead needs an 80x20 terminal; ");
     frontEnd.Present(display);
     EXPECT_EQ(pty.Output(), "") << "the notice is not written again for the same size";
 

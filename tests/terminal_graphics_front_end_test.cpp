@@ -168,7 +168,7 @@ TEST(TerminalGraphics, NoProbeInsideMultiplexersAndTheMosaicWhereNoPictureCanSho
         EXPECT_EQ(Contains(shown, kQueryStart), c.asks);
         EXPECT_FALSE(Contains(shown, kKittyImage));
         EXPECT_FALSE(Contains(shown, "\x1bP"));
-        EXPECT_FALSE(Contains(shown, "\x1b[?25l")) << "the mosaic keeps the cursor";
+        EXPECT_TRUE(Contains(shown, "\x1b[?25l")) << "no cursor on a graphics screen, as on the PC";
         VtermScreen screen;
         screen.Feed(shown);
         EXPECT_EQ(screen.RowText(2).substr(1, 13), "[Enter] Exits");

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "platform/terminal/mosaic/mosaic.h"
 #include "platform/terminal/mosaic/mosaic_search.h"
 #include "platform/terminal/mosaic/mosaic_texts.h"
+#include "platform/terminal/session/terminal_environment.h"
 #include "screens/activity_chart.h"
 #include "screens/chart_values.h"
 #include "screens/record_screen.h"
@@ -33,8 +37,8 @@ using test::VtermScreen;
 
 // Day k is dated "03/kk/93"; the ten bars carry activities of every height
 // up to 100 %, whose bar reaches up to just below the value texts.
-DayTable ChartTable() {
-    const std::array<std::int16_t, kChartBars> activities = {455, 1000, 120, 0, 999, 10, 700, 333, 50, 868};
+DayTable ChartTable(const std::array<std::int16_t, kChartBars>& activities = {455, 1000, 120, 0, 999, 10, 700, 333,
+                                                                             50, 868}) {
     DayTable table{};
     for (int day = 1; day <= kChartBars; ++day) {
         const std::string date = "03/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/93";
@@ -48,7 +52,7 @@ DayTable ChartTable() {
 
 // The frames a graphics screen presents while `typed` is keyed in: the first
 // before any key.
-std::vector<PcDisplay> ChartFrames(std::string_view typed) {
+std::vector<PcDisplay> ChartFrames(std::string_view typed, const DayTable& table = ChartTable()) {
     HeadlessFrontEnd frontEnd;
     PcPlatform platform{frontEnd};
     frontEnd.QueueText(typed);
@@ -56,7 +60,7 @@ std::vector<PcDisplay> ChartFrames(std::string_view typed) {
     // Where the record screen leaves the console: yellow, on the last row.
     platform.console.MoveCursor(1, 25);
     platform.console.SetTextColor(14);
-    ShowActivityChart(platform, GraphicsSelection{}, ChartTable(), 1, 10);
+    ShowActivityChart(platform, GraphicsSelection{}, table, 1, 10);
     return frontEnd.Frames();
 }
 
@@ -78,8 +82,8 @@ void Paint(VtermScreen& screen, const PcDisplay& display, const PcDisplay* first
 }
 
 // Where `text` shows on the screen in `colour`, as (column, row), or (-1, -1).
-std::pair<int, int> Find(const VtermScreen& screen, std::string_view text, int colour) {
-    for (int row = 0; row < kTextRows; ++row) {
+std::pair<int, int> Find(const VtermScreen& screen, std::string_view text, int colour, int rows = kTextRows) {
+    for (int row = 0; row < rows; ++row) {
         const std::string line = screen.RowText(row);
         // The texts are ASCII, and so is every cell before them here only if
         // the row is; count columns by code points.
@@ -317,23 +321,146 @@ TEST(MosaicCells, EveryCellShowsOnlyColoursOfItsBlockInTheAllowedCharacters) {
     }
 }
 
-TEST(TerminalMosaic, InTwentyFourRowsEveryTextStillShows) {
-    // An 80x24 terminal: the frame resampled into rows 1-24, the texts in
-    // proportion, and nothing of the picture on row 25.
-    const PcDisplay chart = ChartFrames("\n")[0];
-    const TerminalGrid cells = RenderTerminalCells(chart, nullptr, MosaicSymbols::BlocksAndQuadrants, 24);
-    VtermScreen screen;
-    CellRenderer renderer;
-    screen.Feed(renderer.Render(cells, 0, 0));
-    const DayTable table = ChartTable();
-    for (int day = 1; day <= kChartBars; ++day) {
-        const auto [column, row] = Find(screen, std::string(table.Day(day).Date()), 6);
-        EXPECT_GE(row, 0) << "day " << day;
-        EXPECT_LT(row, 24) << "day " << day;
+// The demo board's first ten activities, from the table it is built from.
+std::array<std::int16_t, kChartBars> DemoActivities() {
+    std::ifstream days(std::string(DUVO_SOURCE_DIR) + "/demo/days.tsv");
+    std::string line;
+    std::getline(days, line);  // the header
+    std::array<std::int16_t, kChartBars> activities{};
+    for (std::int16_t& activity : activities) {
+        std::getline(days, line);
+        std::istringstream fields(line);
+        std::string field;
+        for (int k = 0; k <= 6; ++k) std::getline(fields, field, '\t');  // percentActivity, in tenths
+        activity = static_cast<std::int16_t>(std::stoi(field));
     }
-    EXPECT_NE(Find(screen, "[Enter] Exits", 14).first, -1);
-    for (int column = 0; column < kTextColumns; ++column)
-        EXPECT_EQ(CellAt(cells, column, 24), TerminalCell{}) << "column " << column;
+    return activities;
+}
+
+// A terminal's charset, as its locale gives it, with the mosaic it gets.
+struct Locale {
+    const char* name;
+    const char* codeset;
+    bool utf8;
+};
+constexpr Locale kLocales[] = {{"UTF-8", "UTF-8", true}, {"Latin-1", "ISO-8859-1", false}, {"C", "ANSI_X3.4-1968", false}};
+
+// The terminal of `rows` rows in `locale` after painting the display.
+std::unique_ptr<VtermScreen> Painted(const PcDisplay& display, const Locale& locale, int rows) {
+    const TerminalEnvironment environment{false, false, "xterm-256color", "", "", "", false, locale.codeset};
+    CellRenderer renderer(RenderProfileFor(environment));
+    const MosaicSymbols symbols = MosaicSymbolsFor(environment, renderer.Profile());
+    TerminalGrid cells;
+    EXPECT_TRUE(RenderGraphicsMosaic(display, nullptr, symbols, cells, rows));
+    auto screen = std::make_unique<VtermScreen>(kTextColumns, rows, locale.utf8);
+    screen->Feed(renderer.Render(cells, 0, 0, 0, rows));
+    return screen;
+}
+
+// A cell that holds a text's character rather than the picture's blocks.
+bool HoldsText(const VtermScreen& screen, int column, int row) {
+    const char32_t glyph = screen.Character(column, row);
+    return glyph != U' ' && !ShapeOfCharacter(glyph);
+}
+
+TEST(TerminalMosaic, OnFewerRowsEveryBarIsOneRunOfRedDownToTheBaseAndEveryTextShows) {
+    const std::pair<const char*, DayTable> boards[] = {
+        {"the demo board", ChartTable(DemoActivities())},
+        // The first two stand under "[Enter] Exits".
+        {"bars at 0, 1, 50 and 100 %", ChartTable({500, 1000, 0, 10, 500, 1000, 0, 10, 1000, 500})},
+    };
+    for (const auto& [board, table] : boards) {
+        const PcDisplay chart = ChartFrames("\n", table)[0];
+        std::vector<std::pair<std::string, int>> texts = {
+            {"DUVO Reader!  Version 2.0", 14}, {kRecordCopyrightLine, 14}, {"[Enter] Exits", 14}};
+        for (int day = 1; day <= kChartBars; ++day) {
+            texts.emplace_back(std::string(table.Day(day).Date()), 6);
+            texts.emplace_back(ActivityValueText(table.Day(day).percentActivity), 5);
+        }
+        for (const Locale& locale : kLocales) {
+            for (int rows = kTextRows; rows >= 20; --rows) {
+                SCOPED_TRACE(std::string(board) + ", " + locale.name + ", " + std::to_string(rows) + " rows");
+                const auto screen = Painted(chart, locale, rows);
+                for (const auto& [text, colour] : texts)
+                    EXPECT_NE(Find(*screen, text, colour, rows).first, -1) << text;
+                // Down the middle of each bar: red from its top to the frame
+                // at the bottom, unbroken but where a text is written over it.
+                std::vector<int> runs;
+                for (int bar = 0; bar < kChartBars; ++bar) {
+                    const int column = (50 * bar + 25) / kGraphicsCell_px;
+                    int top = -1, gaps = 0;
+                    for (int row = 0; row < rows; ++row) {
+                        // "[Enter] Exits" stands on the bars' bases: the last
+                        // row holds the foot of its letters, taken out of the
+                        // picture.
+                        const bool underText = row == rows - 1 && HoldsText(*screen, column, row - 1);
+                        if (HoldsText(*screen, column, row) || underText || row < 5) continue;
+                        const bool red = ShownColours(*screen, column, row).count(4) > 0;
+                        if (red && top < 0) top = row;
+                        gaps += top >= 0 && !red;
+                    }
+                    EXPECT_EQ(gaps, 0) << "bar " << bar + 1 << " is broken";
+                    // A bar of 0 % is its outline alone, over the frame.
+                    if (table.Day(bar + 1).percentActivity > 0) {
+                        EXPECT_GE(top, 0) << "bar " << bar + 1;
+                    }
+                    runs.push_back(top < 0 ? 0 : rows - top);
+                }
+                // Taller bars, longer runs.
+                for (int a = 0; a < kChartBars; ++a)
+                    for (int b = 0; b < kChartBars; ++b)
+                        if (table.Day(a + 1).percentActivity > table.Day(b + 1).percentActivity) {
+                            EXPECT_GE(runs[static_cast<std::size_t>(a)], runs[static_cast<std::size_t>(b)])
+                                << "bars " << a + 1 << " and " << b + 1;
+                        }
+                if (!locale.utf8) {
+                    for (int row = 0; row < rows; ++row)
+                        for (int column = 0; column < kTextColumns; ++column)
+                            EXPECT_TRUE(screen->Character(column, row) == U' ' || HoldsText(*screen, column, row))
+                                << "cell " << column << "," << row << ": one colour a cell in " << locale.name;
+                }
+            }
+        }
+    }
+}
+
+TEST(TerminalMosaic, OnFewerRowsTheTitlesFramesAreUnbrokenRectanglesAndItsTextsShow) {
+    const PcDisplay title = TitleFrames("\n")[0];
+    for (const Locale& locale : kLocales) {
+        for (int rows = kTextRows; rows >= 20; --rows) {
+            SCOPED_TRACE(std::string(locale.name) + ", " + std::to_string(rows) + " rows");
+            const auto screen = Painted(title, locale, rows);
+            EXPECT_EQ(Find(*screen, "Duvo Reader!  Version 2.0", 3, rows).first, 17);
+            EXPECT_EQ(Find(*screen, "Written by Ansel Marrow", 11, rows).first, 17);
+            EXPECT_EQ(Find(*screen, "A Duvo Software production", 9, rows).first, 17);
+            EXPECT_EQ(Find(*screen, "Hit [Enter]", 14, rows), std::pair(0, rows - 2));
+            // Each frame: the cells that show its colour span a rectangle,
+            // and every cell on that rectangle's edge shows it. The red
+            // line, one pixel thin, shows in a cell only where the cell can
+            // show two colours.
+            std::vector<int> frames = {1, 9, 3};
+            if (locale.utf8) frames.push_back(4);
+            for (const int colour : frames) {
+                int left = kTextColumns, right = -1, top = rows, bottom = -1;
+                for (int row = 0; row < rows; ++row)
+                    for (int column = 0; column < kTextColumns; ++column)
+                        if (!HoldsText(*screen, column, row) && ShownColours(*screen, column, row).count(colour)) {
+                            left = std::min(left, column), right = std::max(right, column);
+                            top = std::min(top, row), bottom = std::max(bottom, row);
+                        }
+                ASSERT_LT(top, bottom) << "colour " << colour;
+                int broken = 0;
+                for (int row = top; row <= bottom; ++row)
+                    for (int column = left; column <= right; ++column) {
+                        const bool edge = row == top || row == bottom || column == left || column == right;
+                        if (edge && !HoldsText(*screen, column, row) &&
+                            !ShownColours(*screen, column, row).count(colour) && ++broken <= 3)
+                            ADD_FAILURE() << "colour " << colour << " missing at " << column << "," << row;
+                    }
+                EXPECT_EQ(broken, 0) << "colour " << colour;
+            }
+        }
+    }
 }
 
 TEST(ConsoleCharacters, TwoColourGlyphCellsReadBackAsTheirCharacter) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -57,29 +59,91 @@ void Typed(Pty& pty, std::string_view keys) {
     poll(&fd, 1, 1000);
 }
 
-TEST(TerminalSizes, TwentyFourRowsShowRowsOneToTwentyFourOrTwoToTwentyFiveWhenRowTwentyFiveHoldsSomething) {
+// Text on the rows the record screen writes, 20 of them; the cursor waits
+// below them, on row 25.
+constexpr std::array<int, 20> kRecordTextRows = {0, 1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 21, 22, 23};
+
+PcDisplay RecordRows() {
+    PcDisplay display;
+    for (int row : kRecordTextRows) WriteText(display, 0, row, "row " + std::to_string(row + 1));
+    display.cursorColumn = 7;
+    display.cursorRow = 24;
+    return display;
+}
+
+TEST(TerminalSizes, BelowTwentyFiveRowsTheBlankRowsGoLowestFirstAndTheCursorOnlyWhereItsRowShows) {
+    // Rows 25, 21, 14, 7 and 5 are blank, and go in that order.
+    const std::array<int, 5> blankRowsLowestFirst = {24, 20, 13, 6, 4};
+    for (int rows = 25; rows >= 20; --rows) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        Pty pty(80, rows);
+        ASSERT_TRUE(pty.Ok());
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+        frontEnd.Present(RecordRows());
+        VtermScreen screen(80, rows);
+        screen.Feed(pty.Output());
+        std::vector<int> shown;
+        for (int row = 0; row < kTextRows; ++row)
+            if (std::find(blankRowsLowestFirst.begin(), blankRowsLowestFirst.end() - (rows - 20), row) ==
+                blankRowsLowestFirst.end() - (rows - 20))
+                shown.push_back(row);
+        ASSERT_EQ(static_cast<int>(shown.size()), rows);
+        for (int at = 0; at < rows; ++at) {
+            const bool written = std::find(kRecordTextRows.begin(), kRecordTextRows.end(), shown[static_cast<std::size_t>(at)]) !=
+                                 kRecordTextRows.end();
+            EXPECT_EQ(screen.RowText(at).substr(0, 6),
+                      written ? ("row " + std::to_string(shown[static_cast<std::size_t>(at)] + 1) + "  ").substr(0, 6)
+                              : std::string(6, ' '))
+                << "terminal row " << at + 1;
+        }
+        EXPECT_EQ(screen.ScrolledLines(), 0);
+        // Only 25 rows show row 25, where the cursor waits.
+        EXPECT_EQ(screen.CursorVisible(), rows == 25);
+        if (rows == 25) {
+            EXPECT_EQ(std::pair(screen.CursorColumn(), screen.CursorRow()), std::pair(7, 24));
+        }
+        frontEnd.Close();
+        if (rows < 25) {
+            EXPECT_NE(pty.Output().find("\x1b[?25h"), std::string::npos) << "the cursor given back";
+        }
+    }
+}
+
+TEST(TerminalSizes, ARowTwentyFiveThatHoldsSomethingStaysAndTooFewBlankRowsScrollOffTheTop) {
     Pty pty(80, 24);
     ASSERT_TRUE(pty.Ok());
     TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
-    VtermScreen screen(80, 24);
-    frontEnd.Present(RecordLike(7));
-    screen.Feed(pty.Output());
-    EXPECT_EQ(screen.RowText(0).substr(0, 9), "first row");
-    EXPECT_EQ(screen.RowText(23).substr(0, 6), "row 24");
-    EXPECT_EQ(screen.CursorRow(), 23) << "row 25 holds only the cursor: it waits on the last row shown";
-    EXPECT_EQ(screen.CursorColumn(), 7);
-    EXPECT_EQ(screen.ScrolledLines(), 0);
-
-    // Ctrl-Break's ^C on row 25: rows 2-25 show, so it is seen.
-    PcDisplay broken = RecordLike();
+    // Ctrl-Break's ^C on row 25: it shows, and the lowest blank row above
+    // goes instead, with the cursor after the ^C.
+    PcDisplay broken = RecordRows();
     WriteText(broken, 0, 24, "^C");
-    broken.cursorRow = 24;
+    broken.cursorColumn = 2;
     frontEnd.Present(broken);
+    VtermScreen screen(80, 24);
     screen.Feed(pty.Output());
-    EXPECT_EQ(screen.RowText(22).substr(0, 6), "row 24");
+    EXPECT_EQ(screen.RowText(0).substr(0, 5), "row 1");
+    EXPECT_EQ(screen.RowText(20).substr(0, 6), "row 22");
     EXPECT_EQ(screen.RowText(23).substr(0, 2), "^C");
-    EXPECT_NE(screen.RowText(0).substr(0, 9), "first row");
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_EQ(std::pair(screen.CursorColumn(), screen.CursorRow()), std::pair(2, 23));
+
+    // Every row written (a screen scrolled full): on 24 rows the first goes,
+    // as in a scroll; on 23 the notice says how to leave.
+    PcDisplay full;
+    for (int row = 0; row < kTextRows; ++row) WriteText(full, 0, row, "row " + std::to_string(row + 1));
+    full.cursorRow = 24;
+    frontEnd.Present(full);
+    screen.Feed(pty.Output());
+    EXPECT_EQ(screen.RowText(0).substr(0, 6), "row 2 ");
+    EXPECT_EQ(screen.RowText(23).substr(0, 6), "row 25");
     EXPECT_EQ(screen.ScrolledLines(), 0);
+    Resized(pty, 80, 23);
+    Typed(pty, "k\x03");
+    EXPECT_EQ(frontEnd.NextKey(), KeyEvent::CtrlBreak()) << "keys under the notice are dropped";
+    VtermScreen small(80, 23);
+    small.Feed(pty.Output());
+    EXPECT_EQ(small.WrappedText(0, 23),
+              "DuvoRead needs an 80x24 terminal; this one is 80x23: press Ctrl-C to leave, or enlarge the window.");
     frontEnd.Close();
 }
 
@@ -111,9 +175,8 @@ TEST(TerminalSizes, KeysUnderTheNoticeAreDroppedExceptCtrlCAndTheScreenComesBack
     frontEnd.Present(RecordLike());
     VtermScreen small(60, 20);
     small.Feed(pty.Output());
-    const std::string_view notice =
-        "DuvoRead needs an 80x24 terminal; this one is 60x20: press Ctrl-C to leave, or enlarge the window.";
-    EXPECT_EQ((small.RowText(0) + small.RowText(1)).substr(0, notice.size()), notice);
+    EXPECT_EQ(small.WrappedText(0, 20),
+              "DuvoRead needs an 80x20 terminal; this one is 60x20: press Ctrl-C to leave, or enlarge the window.");
 
     // Typed under the notice: dropped, with a bell; Ctrl-C still leaves.
     Typed(pty, "xg\r\x03");

@@ -14,6 +14,7 @@
 #include "platform/terminal/cells/ecma48.h"
 #include "platform/terminal/display_cells.h"
 #include "platform/terminal/mosaic/mosaic.h"
+#include "platform/terminal/screen_fitting.h"
 #include "platform/terminal/session/terminal_capabilities.h"
 
 namespace duvo {
@@ -26,21 +27,8 @@ constexpr std::string_view kEndString = "\x1b\\";
 constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 constexpr std::string_view kBell = "\a";
 
-// The fewest rows that show every screen: 24 (most terminals open at
-// 80x24, and tmux in a 25-row window has 24).
-constexpr int kLeastRows = kTextRows - 1;
-
 KeyDecoder::Mode DecoderModeFor(int inputFd) {
     return isatty(inputFd) ? KeyDecoder::Mode::Terminal : KeyDecoder::Mode::Stream;
-}
-
-bool IsEmpty(const TerminalCell& cell) { return cell == TerminalCell{U' ', cell.foreground, 0}; }
-
-// Row 25 holds something: a character, or a colour other than black.
-bool LastRowUsed(const TerminalGrid& cells) {
-    for (int column = 0; column < kTextColumns; ++column)
-        if (!IsEmpty(CellAt(cells, column, kTextRows - 1))) return true;
-    return false;
 }
 
 }  // namespace
@@ -125,7 +113,9 @@ void TerminalFrontEnd::Paint() {
     dirty_ = false;
     const auto size = Size();
     std::string out;
-    if (size && (size->columns < kTextColumns || size->rows < kLeastRows)) {
+    // Every screen fits 25 rows or more.
+    rowsNeeded_ = size && size->rows < kTextRows ? RowsNeeded(*model_, inGraphics_ ? &*shownFirst_ : nullptr) : 1;
+    if (size && (size->columns < kTextColumns || size->rows < rowsNeeded_)) {
         if (noticeSize_ != size) out = Notice(*size);
     } else {
         noticeSize_.reset();
@@ -154,20 +144,10 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
         shownFirst_ = display.frame;
         mosaic_.reset();
     }
+    // The PC shows no cursor on a graphics screen, and the terminal's would
+    // sit on the picture or on a cell of the mosaic.
+    ShowCursor(false, out);
     if (PictureShows()) {
-        if (!cursorHidden_) {
-            // The PC shows no cursor on a graphics screen, and the
-            // terminal's would sit on the picture. (The mosaic keeps it,
-            // where the echo goes.)
-            out += kHideCursor;
-            cursorHidden_ = true;
-            picture_->Invalidate();
-            std::string giveBack(kEndString);
-            if (*graphicsMethod_ == GraphicsMethod::Sixel) giveBack += kSixelDisplayModeOff;
-            giveBack += kShowCursor;
-            giveBack += kResetAttributes;
-            signals_->SetGiveBackBytes(giveBack);
-        }
         if (!pictureOnly_) {
             // The picture covers every cell: whatever they showed goes, and
             // no mosaic is sent under it.
@@ -200,12 +180,17 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
 
 std::string TerminalFrontEnd::PaintText(const PcDisplay& display, int rows) {
     std::string out = inGraphics_ ? LeaveGraphics() : std::string();
-    const TerminalGrid cells = TextScreenCells(display);
-    // On 24 rows: rows 1-24, unless row 25 holds something.
-    const int firstRow = rows < kTextRows && LastRowUsed(cells) ? kTextRows - rows : 0;
-    const int cursorRow = std::clamp(display.cursorRow, firstRow, firstRow + rows - 1);
-    cursorAboveItsRow_ = cursorRow != display.cursorRow;
-    out += renderer_.Render(cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow, firstRow, rows);
+    // On fewer rows the blank rows go first (screen_fitting.h); Paint has
+    // made sure the screen fits.
+    const std::optional<FittedText> fitted = FitTextScreen(TextScreenCells(display), display.cursorRow, rows);
+    if (!fitted) return out;
+    // A cursor whose row is left out waits hidden on the last row shown.
+    const int cursorRow = fitted->cursorRow.value_or(rows - 1);
+    cursorAboveItsRow_ = rows < kTextRows && cursorRow != display.cursorRow;
+    // Hidden before the cells are painted, shown once they are.
+    if (!fitted->cursorRow) ShowCursor(false, out);
+    out += renderer_.Render(fitted->cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow, 0, rows);
+    if (fitted->cursorRow) ShowCursor(true, out);
     return out;
 }
 
@@ -215,21 +200,35 @@ std::string TerminalFrontEnd::LeaveGraphics() {
     // Whatever the graphics screen covered, the text screen comes back whole.
     std::string out = picture_ ? picture_->Remove() : std::string();
     ForgetShown();
-    if (cursorHidden_) {
-        out += kShowCursor;
-        cursorHidden_ = false;
-        signals_->SetGiveBackBytes(kResetAttributes);
-    }
     return out;
+}
+
+void TerminalFrontEnd::ShowCursor(bool shown, std::string& out) {
+    if (cursorHidden_ == !shown) return;
+    cursorHidden_ = !shown;
+    out += shown ? kShowCursor : kHideCursor;
+    // What a signal that ends the program sends: the cursor back, and the
+    // end of whatever control string (a picture) it may have cut short.
+    std::string giveBack;
+    if (cursorHidden_) {
+        giveBack += kEndString;
+        if (graphicsMethod_ == GraphicsMethod::Sixel) giveBack += kSixelDisplayModeOff;
+        giveBack += kShowCursor;
+    }
+    giveBack += kResetAttributes;
+    signals_->SetGiveBackBytes(giveBack);
 }
 
 std::string TerminalFrontEnd::Notice(TerminalSize size) {
     std::string notice = picture_ ? picture_->Remove() : std::string();
     notice += kResetAttributes;
     notice += kEraseDisplay;
-    AppendCursorPosition(notice, 0, 0);
-    notice += "DuvoRead needs an 80x24 terminal; this one is " + std::to_string(size.columns) + "x" +
-              std::to_string(size.rows) + ": press Ctrl-C to leave, or enlarge the window.";
+    const std::vector<std::string> lines = NoticeLines(size.columns, size.rows, rowsNeeded_);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        AppendCursorPosition(notice, 0, static_cast<int>(row));
+        notice += lines[row];
+    }
+    ShowCursor(true, notice);
     noticeSize_ = size;
     // All of it comes back when the terminal is large enough.
     ForgetShown();
@@ -379,7 +378,7 @@ void TerminalFrontEnd::FeedDecoder(std::span<const std::uint8_t> bytes) {
     if (events.empty()) return;
     // Keys typed under the small-terminal notice would act unseen: only
     // Ctrl-C, which leaves, is kept.
-    if (const auto size = Size(); size && (size->columns < kTextColumns || size->rows < kLeastRows)) {
+    if (const auto size = Size(); size && (size->columns < kTextColumns || size->rows < rowsNeeded_)) {
         const std::size_t before = events.size();
         std::erase_if(events, [](const KeyEvent& key) { return key.kind != KeyEvent::Kind::CtrlBreak; });
         if (events.size() != before) Write(kBell);

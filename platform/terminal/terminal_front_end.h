@@ -11,14 +11,13 @@
 // picture stays on the screen with the cursor where the display has it, and
 // no alternate screen is ever used.
 //
-// Sizes. At 80x25 or more the display shows whole. A terminal of 24 rows
-// shows the text screens' rows 1-24, or rows 2-25 when row 25 holds
-// anything (Ctrl-Break's "^C", a scroll), so nothing written is hidden; the
-// graphics screens are fitted into its 80x24 cells. A smaller terminal shows
-// a one-line notice that says how to leave; keys typed under it are dropped
-// with a bell, except Ctrl-C (Ctrl-Break), and the picture comes back as it
-// was when the terminal is large enough. A resize that leaves the size as it
-// was sends nothing.
+// Sizes. At 80x25 or more the display shows whole. A terminal with fewer
+// rows shows each screen fitted as screen_fitting.h says: a text screen
+// without its blank rows, a graphics screen with its picture squeezed
+// between its texts. One too small for the screen shows a notice that says
+// how to leave; keys typed under it are dropped with a bell, except Ctrl-C
+// (Ctrl-Break), and the picture comes back as it was when the terminal is
+// large enough. A resize that leaves the size as it was sends nothing.
 //
 // The terminal's answers. On a terminal (not inside tmux or screen), the
 // first thing sent is the graphics probe (answer_filter.h), ahead of the
@@ -124,6 +123,8 @@ private:
     std::string PaintGraphics(const PcDisplay& display, int rows);
     std::string PaintText(const PcDisplay& display, int rows);
     std::string LeaveGraphics();
+    // The cursor shown or hidden, and the signals' give-back bytes to match.
+    void ShowCursor(bool shown, std::string& out);
     std::string Notice(TerminalSize size);
     bool PictureShows() const;
 
@@ -176,9 +177,11 @@ private:
     std::optional<Mosaic> mosaic_;
     bool pictureOnly_ = false;
     bool cursorHidden_ = false;
-    // On 24 rows the cursor is shown on the last row when the display has it
-    // on row 25.
+    // On fewer than 25 rows the cursor may wait on a row other than its own.
     bool cursorAboveItsRow_ = false;
+    // The rows the newest display needs (screen_fitting.h); keys typed
+    // under the notice for a smaller terminal are dropped.
+    int rowsNeeded_ = 1;
 
     // The size last painted for; the size the small-terminal notice was
     // written for, while it shows.

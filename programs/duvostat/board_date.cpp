@@ -59,6 +59,12 @@ std::string IsoDateText(const CalendarDate& date) {
     return text;
 }
 
+std::string BoardDateText(const CalendarDate& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month % 100, date.day % 100, date.year % 100);
+    return text;
+}
+
 // Civil-from-days and days-from-civil over the proleptic Gregorian calendar,
 // counted in 400-year eras so that no month table is walked.
 long DayNumber(const CalendarDate& date) {

@@ -31,6 +31,8 @@ std::optional<CalendarDate> ParseIsoDate(std::string_view text);
 
 // "YYYY-MM-DD".
 std::string IsoDateText(const CalendarDate& date);
+// "MM/DD/YY", as a board writes the day.
+std::string BoardDateText(const CalendarDate& date);
 
 // Days since 1970-01-01, for counting back from a day.
 long DayNumber(const CalendarDate& date);

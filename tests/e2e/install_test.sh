@@ -38,17 +38,26 @@ expected=(bin/duvoread bin/duvostat share/man/man1/duvoread.1 share/man/man1/duv
     share/systemd/user/duvoread-report.service)
 if [ -x "$build_dir/duvoread-window" ]; then
     expected+=(bin/duvoread-window share/man/man1/duvoread-window.1 share/applications/duvoread-window.desktop)
-    # The icons come with ImageMagick at build time.
-    sizes="16 24 32 48 64 128 256"
-    [ -d "$build_dir/icons" ] || { echo "no icons were drawn (no ImageMagick): not checked"; sizes=; }
-    for size in $sizes; do
+    for size in 16 24 32 48 64 128 256; do
         icon=share/icons/hicolor/${size}x${size}/apps/duvoread-window.png
         expected+=("$icon")
-        # A square RGBA picture of its size, clear at the sides, whose middle is not.
-        [ -f "$prefix/$icon" ] &&
-            [ "$(identify -format '%w %h %[channels] %[opaque]' "$prefix/$icon" | tr A-Z a-z)" = "$size $size srgba false" ] &&
-            [ "$(convert "$prefix/$icon" -gravity center -crop 2x2+0+0 -format '%[fx:minima.a]' info:)" = 1 ] ||
-            fail "$icon: not a ${size}x${size} picture: $(identify "$prefix/$icon" 2>&1)"
+        [ -f "$prefix/$icon" ] && [ "$(identify -format '%w %h' "$prefix/$icon")" = "$size $size" ] ||
+            { fail "$icon: not a ${size}x${size} picture: $(identify "$prefix/$icon" 2>&1)"; continue; }
+        # Drawn on its own grid, not shrunk from a bigger picture: a few PC
+        # colours and no blend of them, a red edge all round, and a row low
+        # in the picture that crosses the four bars of the chart.
+        pixels=$(convert "$prefix/$icon" -depth 8 txt:- | sed -n 's/^\([0-9]*\),\([0-9]*\): .*#\([0-9A-F]\{6\}\).*/\1 \2 \3/p')
+        colours=$(cut -d' ' -f3 <<< "$pixels" | sort -u | wc -l)
+        edge=$(awk -v n="$size" '($1 == 0 || $2 == 0 || $1 == n - 1 || $2 == n - 1) && $3 != "AA0000"' <<< "$pixels" | wc -l)
+        bars=$(awk -v n="$size" '
+            $2 > n / 2 && $1 > 0 && $1 < n - 1 {
+                bar = ($3 == "AA0000" || $3 == "FF5555" || $3 == "AA00AA" || $3 == "FF55FF")
+                if (bar && !inside[$2]) runs[$2]++
+                inside[$2] = bar
+            }
+            END { for (row in runs) if (runs[row] == 4) { print "yes"; exit } }' <<< "$pixels")
+        [ "$colours" -le 8 ] && [ "$edge" -eq 0 ] && [ "$bars" = yes ] ||
+            fail "$icon: not the framed chart ($colours colours, $edge edge pixels not red, four bars: ${bars:-no})"
     done
     entry=$prefix/share/applications/duvoread-window.desktop
     desktop-file-validate "$entry" || fail "the desktop entry does not validate"

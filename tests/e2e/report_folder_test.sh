@@ -35,7 +35,9 @@ for file in "$work/new"/*; do cmp -s "$file" "$work/old/$(basename "$file")" || 
 
 # ---- Durability: flushed before renamed, the folder flushed after.
 cp -a "$work/old" "$work/site"
-strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlinkat -o "$work/trace" \
+# A leak check cannot run under ptrace; the sanitized build's other runs do it.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlinkat -o "$work/trace" \
     "$duvostat" report "$work/site" --db "$db"
 awk -v site="$work/site" '
     # The folder: opened by its path; the staged files: opened in it.

@@ -74,6 +74,8 @@ ViewerOnPty::ViewerOnPty(ViewerOptions options) {
     // The test never blocks on its own terminal.
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     const std::string terminal = ptsname(master_);
+    // Read before the program can change them.
+    tcgetattr(master_, &modesAtStart_);
     pid_ = fork();
     if (pid_ != 0) return;
     setsid();

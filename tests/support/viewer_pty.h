@@ -83,6 +83,9 @@ public:
 
     // The terminal's modes now, as the program's side of the pty has them.
     termios Modes() const;
+    // The modes before the program started, to compare the given-back ones
+    // with (read after the start, they may be the program's raw ones).
+    const termios& ModesAtStart() const { return modesAtStart_; }
 
     void HangUp();
     Ending End();
@@ -95,6 +98,7 @@ private:
     bool keepOutput_ = true;
     std::string output_;
     VtermScreen screen_;
+    termios modesAtStart_{};
 };
 
 }  // namespace duvo::test

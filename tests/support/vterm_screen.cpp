@@ -53,12 +53,25 @@ int VtermScreen::OnSetTermProp(int prop, void* value, void* user) {
     const auto* v = static_cast<const VTermValue*>(value);
     if (prop == VTERM_PROP_ALTSCREEN && v->boolean) self->alternateScreenUsed_ = true;
     if (prop == VTERM_PROP_TITLE) self->titles_.emplace_back(v->string ? v->string : "");
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = v->boolean;
     return 1;
 }
 
 int VtermScreen::OnPushLine(int, const void*, void* user) {
     ++static_cast<VtermScreen*>(user)->scrolledLines_;
     return 1;
+}
+
+std::string VtermScreen::WrappedText(int first, int count) const {
+    std::string text;
+    for (int row = first; row < first + count; ++row) {
+        std::string line = RowText(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += line;
+    }
+    return text;
 }
 
 void VtermScreen::Feed(std::string_view bytes) {

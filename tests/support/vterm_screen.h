@@ -42,6 +42,10 @@ public:
 
     int CursorColumn() const;
     int CursorRow() const;
+    bool CursorVisible() const { return cursorVisible_; }
+    // The rows from `first` on, each without its trailing blanks, joined by
+    // single spaces: a text wrapped over them, read back.
+    std::string WrappedText(int first, int count) const;
 
     // Whether the alternate screen was ever switched on.
     bool AlternateScreenUsed() const { return alternateScreenUsed_; }
@@ -59,6 +63,7 @@ private:
     bool alternateScreenUsed_ = false;
     std::vector<std::string> titles_;
     int scrolledLines_ = 0;
+    bool cursorVisible_ = true;
 };
 
 }  // namespace duvo::test

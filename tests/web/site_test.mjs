@@ -20,8 +20,6 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-import lighthouse from 'lighthouse';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = path.resolve(process.argv[2] ?? 'build');
@@ -206,10 +204,8 @@ async function noSidewaysScroll(page, name, width) {
     check(sizes.cut === 0, `${name} at ${width} px: ${sizes.cut} captions are cut`);
 }
 
-const axeSource = fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
-
 async function axeViolations(page) {
-    await page.evaluate(axeSource);
+    await page.evaluate(fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8'));
     return page.evaluate(async () => {
         const results = await window.axe.run(document, { resultTypes: ['violations'] });
         return results.violations.map((v) => `${v.id} (${v.nodes.length}): ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join('; ')}`);
@@ -241,6 +237,11 @@ function vnuErrors(site) {
 }
 
 async function main() {
+    if (!fs.existsSync(path.join(here, 'node_modules/puppeteer-core'))) {
+        throw new Error(`the checkers are not installed in ${here}: run scripts/install-deps test`);
+    }
+    const { default: puppeteer } = await import('puppeteer-core');
+    const { default: lighthouse } = await import('lighthouse');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'duvo-site-'));
     const database = collectHistory(work);
     const site = path.join(work, 'www');
@@ -318,28 +319,31 @@ async function main() {
             for (const [name, label] of [['index.html', 'overview'], ['month-2000-02.html', 'month'], ['year-1999.html', 'year']]) {
                 for (const width of [1280, 390]) {
                     for (const colorScheme of ['dark', 'light']) {
-                        await page.setViewport({ width, height: 900 });
+                        // The first two screens' worth of the page.
+                        await page.setViewport({ width, height: width === 390 ? 1700 : 1800 });
                         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: colorScheme }]);
                         await page.goto(base + name, { waitUntil: 'load' });
-                        await page.screenshot({ path: path.join(shotsDir, `site-${label}-${width}-${colorScheme}.png`),
-                            fullPage: width === 390 ? false : false });
+                        await page.screenshot({ path: path.join(shotsDir, `site-${label}-${width}-${colorScheme}.png`) });
                     }
                 }
             }
         }
 
         if (process.env.DUVO_SKIP_LIGHTHOUSE !== '1') {
-            for (const name of ['index.html', 'month-2000-02.html', 'year-1999.html', 'days.html']) {
+            const desktop = { formFactor: 'desktop',
+                screenEmulation: { mobile: false, width: 1280, height: 900, deviceScaleFactor: 1, disabled: false } };
+            const phone = { formFactor: 'mobile',
+                screenEmulation: { mobile: true, width: 390, height: 844, deviceScaleFactor: 3, disabled: false } };
+            for (const [name, form] of [['index.html', desktop], ['index.html', phone], ['month-2000-02.html', desktop],
+                ['year-1999.html', desktop], ['days.html', desktop], ['data.html', phone]]) {
                 const lighthousePage = await browser.newPage();
                 const result = await lighthouse(base + name, { output: 'json', logLevel: 'error',
-                    onlyCategories: ['accessibility', 'best-practices'], formFactor: 'desktop',
-                    screenEmulation: { mobile: false, width: 1280, height: 900, deviceScaleFactor: 1, disabled: false } },
-                undefined, lighthousePage);
+                    onlyCategories: ['accessibility', 'best-practices'], ...form }, undefined, lighthousePage);
                 const scores = Object.fromEntries(Object.entries(result.lhr.categories).map(([id, c]) => [id, Math.round(100 * c.score)]));
                 const failing = Object.values(result.lhr.audits).filter((a) => a.score !== null && a.score < 1 &&
                     a.scoreDisplayMode !== 'informative' && a.scoreDisplayMode !== 'notApplicable' && a.scoreDisplayMode !== 'manual').map((a) => a.id);
-                console.log(`lighthouse ${result.lhr.lighthouseVersion} ${name}: accessibility ${scores.accessibility}, best practices ${scores['best-practices']}`);
-                check(scores.accessibility === 100 && scores['best-practices'] === 100, `lighthouse on ${name}: ${JSON.stringify(scores)} ${failing.join(', ')}`);
+                console.log(`lighthouse ${result.lhr.lighthouseVersion} ${name} (${form.formFactor}): accessibility ${scores.accessibility}, best practices ${scores['best-practices']}`);
+                check(scores.accessibility === 100 && scores['best-practices'] === 100, `lighthouse on ${name} (${form.formFactor}): ${JSON.stringify(scores)} ${failing.join(', ')}`);
                 await lighthousePage.close();
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/terminal/mosaic/console_characters.h"
 #include "platform/terminal/mosaic/mosaic_search.h"
 #include "platform/terminal/mosaic/mosaic_texts.h"
+#include "platform/terminal/mosaic/row_squeeze.h"
 #include "platform/terminal/mosaic/text_footprints.h"
 
 namespace duvo {
@@ -60,22 +62,6 @@ void DrawBlocks(const GraphicsFrame& picture, TerminalGrid& grid, MosaicSymbols 
     }
 }
 
-// The frame resampled to `rows` cell rows of 8 pixel rows each, from the
-// top: each pixel row is the source row under its middle.
-GraphicsFrame Resampled(const GraphicsFrame& frame, int rows) {
-    GraphicsFrame resampled{};
-    const int height_px = rows * kGraphicsCell_px;
-    for (int y = 0; y < height_px; ++y) {
-        const int from = ((2 * y + 1) * kFrameHeight_px) / (2 * height_px);
-        std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(from * kFrameWidth_px), kFrameWidth_px,
-                    resampled.begin() + static_cast<std::ptrdiff_t>(y * kFrameWidth_px));
-    }
-    return resampled;
-}
-
-// The row of a `rows`-row mosaic that shows cell row `row` of the frame.
-int ResampledRow(int row, int rows) { return rows == kTextRows ? row : ((2 * row + 1) * rows) / (2 * kTextRows); }
-
 // The colour most pixels of the cells under the text have, apart from the
 // text's own.
 std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
@@ -90,15 +76,22 @@ std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
     return best;
 }
 
-}  // namespace
+// What the mosaic writes as characters: the console's own (cells it drew
+// into since the screen was first shown, that read as one), the texts, and
+// the cell rows that hold any of them.
+struct ConsoleCell {
+    int column;
+    int row;
+    TerminalCell cell;
+};
+struct Characters {
+    std::vector<ConsoleCell> console;
+    std::vector<PlacedText> texts;
+    std::bitset<kTextRows> rows;
+};
 
-void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                          TerminalGrid& grid, int rows) {
-    rows = std::clamp(rows, 1, kTextRows);
-    GraphicsFrame scratch;
-    const GraphicsFrame& picture = FrameWithoutTexts(display, scratch);
-    DrawBlocks(rows == kTextRows ? picture : Resampled(picture, rows), grid, symbols, rows);
-
+Characters CharactersOf(const PcDisplay& display, const GraphicsFrame* shownFirst) {
+    Characters characters;
     CellSet consoleCells;
     for (int row = 0; shownFirst && row < kTextRows; ++row) {
         // Most cell rows are as first shown (the console writes a line or
@@ -109,19 +102,44 @@ void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFi
         for (int column = 0; column < kTextColumns; ++column) {
             if (!CellChanged(*shownFirst, display.frame, column, row)) continue;
             if (const auto cell = ConsoleCharacterAt(display, column, row)) {
-                CellAt(grid, column, ResampledRow(row, rows)) = *cell;
+                characters.console.push_back(ConsoleCell{column, row, *cell});
                 consoleCells[static_cast<std::size_t>(row * kTextColumns + column)] = true;
+                characters.rows[static_cast<std::size_t>(row)] = true;
             }
         }
     }
+    characters.texts = PlaceTexts(display.drawnTexts, consoleCells);
+    for (const PlacedText& text : characters.texts) characters.rows[static_cast<std::size_t>(text.row)] = true;
+    return characters;
+}
 
-    for (const PlacedText& text : PlaceTexts(display.drawnTexts, consoleCells)) {
+}  // namespace
+
+int MosaicLeastRows(const PcDisplay& display, const GraphicsFrame* shownFirst) {
+    return RowSqueeze::LeastRows(CharactersOf(display, shownFirst).rows);
+}
+
+bool RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+                          TerminalGrid& grid, int rows) {
+    rows = std::clamp(rows, 1, kTextRows);
+
+    const Characters characters = CharactersOf(display, shownFirst);
+    const auto& [console, texts, withCharacters] = characters;
+    GraphicsFrame scratch;
+    const GraphicsFrame& picture = FrameWithoutTexts(display, scratch);
+    const std::optional<RowSqueeze> squeeze = RowSqueeze::Fit(picture, withCharacters, rows);
+    if (!squeeze) return false;
+    const auto rowShown = [&](int row) { return rows == kTextRows ? row : squeeze->CellRowOf(row); };
+    DrawBlocks(rows == kTextRows ? picture : squeeze->Squeeze(picture), grid, symbols, rows);
+    for (const ConsoleCell& cell : console) CellAt(grid, cell.column, rowShown(cell.row)) = cell.cell;
+    for (const PlacedText& text : texts) {
         const std::uint8_t background = BackgroundUnder(display, text);
         for (std::size_t i = 0; i < text.text.size(); ++i) {
-            CellAt(grid, text.column + static_cast<int>(i), ResampledRow(text.row, rows)) =
+            CellAt(grid, text.column + static_cast<int>(i), rowShown(text.row)) =
                 TerminalCell{kCp437ToUnicode[static_cast<std::uint8_t>(text.text[i])], text.colour, background};
         }
     }
+    return true;
 }
 
 }  // namespace duvo

@@ -26,10 +26,14 @@ namespace duvo {
 
 // `shownFirst` is the frame as this graphics screen was first shown, or null
 // when it is being shown for the first time. With `rows` below 25 the frame
-// is resampled into the grid's first `rows` rows (each cell row then covers
-// 200 / rows pixel rows) and its texts go to the rows in proportion; the
-// rows below are left as they are.
-void RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
+// is fitted into the grid's first `rows` rows (row_squeeze.h: the rows with
+// texts or the console's characters whole, the picture between them
+// squeezed); the rows below are left as they are. False, and the grid
+// untouched, when the screen does not fit into so few rows.
+bool RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
                           TerminalGrid& grid, int rows = kTextRows);
+
+// The fewest rows RenderGraphicsMosaic fits the display into.
+int MosaicLeastRows(const PcDisplay& display, const GraphicsFrame* shownFirst);
 
 }  // namespace duvo

@@ -12,7 +12,19 @@ int SquaredDistance(const Rgb& a, const Rgb& b) {
     return red * red + green * green + blue * blue;
 }
 
+// Rec. 709 luminance weights on the palette's own values: only their order
+// matters, and no two PC colours share one.
+constexpr std::array<long, 16> Luminances() {
+    std::array<long, 16> luminances{};
+    for (std::size_t i = 0; i < luminances.size(); ++i)
+        luminances[i] = 2126L * kPcPalette[i].red + 7152L * kPcPalette[i].green + 722L * kPcPalette[i].blue;
+    return luminances;
+}
+constexpr std::array<long, 16> kLuminances = Luminances();
+
 }  // namespace
+
+bool Brighter(std::uint8_t a, std::uint8_t b) { return kLuminances[a & 0x0F] > kLuminances[b & 0x0F]; }
 
 TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
     // The colours present, and where each is. A pixel's cost of showing a
@@ -62,8 +74,11 @@ TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols) {
         for (std::size_t i = 0; i < count; ++i) {
             long over = 0;
             for (std::size_t j = 0; j < count; ++j) over += distance[i][j] * covered[j];
-            if (over < bestFront) bestFront = over, front = i;
-            if (total[i] - over < bestBack) bestBack = total[i] - over, back = i;
+            if (over < bestFront || (over == bestFront && Brighter(colours[i], colours[front])))
+                bestFront = over, front = i;
+            const long under = total[i] - over;
+            if (under < bestBack || (under == bestBack && Brighter(colours[i], colours[back])))
+                bestBack = under, back = i;
         }
         const long error = (candidate.shape ? bestFront : 0) + bestBack;
         // On a tie, a character drawing the fewer pixels in front, as the

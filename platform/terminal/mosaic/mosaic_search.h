@@ -8,7 +8,9 @@
 // pixels, scored by the squared RGB distance of each pixel to the colour the
 // cell shows there; the least wins. So a cell never shows a colour that is
 // not in its block. On a tie a character with at most half the pixels in
-// front wins over one with more, then the earlier character.
+// front wins over one with more, then the earlier character; and of two
+// colours that cost the same (a fill pattern half one, half the other) the
+// brighter, which is what such a pattern reads as to the eye.
 
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "platform/terminal/cells/mosaic_symbols.h"
 
 namespace duvo {
+
+// PC colour `a` (0-15) is brighter than `b`: it has the greater luminance.
+bool Brighter(std::uint8_t a, std::uint8_t b);
 
 TerminalCell NearestCell(const CellPixels& pixels, MosaicSymbols symbols);
 std::vector<TerminalCell> NearestCells(const std::vector<CellPixels>& cells, MosaicSymbols symbols);

@@ -27,7 +27,9 @@ TerminfoCapabilities ReadTerminfo(const std::string& term) {
     // On failure `status` is 1 for a hardcopy terminal, 0 for an entry not
     // found (or a generic one), -1 for no database at all.
     if (setupterm(term.c_str(), -1, &status) != OK) {
-        set_curterm(previous);
+        // A hardcopy entry is read in full before it is refused.
+        TERMINAL* const read = set_curterm(previous);
+        if (read != nullptr && read != previous) del_curterm(read);
         capabilities.addressesCursor = status != 1;
         return capabilities;
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,17 +57,28 @@ struct sigaction gPreviousStop {};  // kept while there are saved modes
 
 // Writes the bytes only if the output takes them at once: a terminal that
 // has stopped reading (a stalled SSH link, a stopped pager) must not keep a
-// signal from ending the program. The file status flags are the open file's,
-// shared with the shell, so O_NONBLOCK is taken back straight after. Only
-// async-signal-safe calls: fcntl, write.
-void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return;
-    if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+// signal from ending the program. Where the output is full, what is queued
+// for the terminal is thrown away first (TCOFLUSH; the screen is left as it
+// was anyway) so that the give-back fits: without it the cursor stayed
+// hidden, the colours set, and a sixel image's string open to swallow the
+// shell's output. The give-back starts by ending any control string, so a
+// sequence the flush cut short ends harmlessly. The file status flags are
+// the open file's, shared with the shell, so O_NONBLOCK is taken back
+// straight after. Only async-signal-safe calls: fcntl, write, tcflush.
+ssize_t WriteOnce(int fd, const char* bytes, std::size_t length) {
     ssize_t written;
     do {
         written = write(fd, bytes, length);
     } while (written < 0 && errno == EINTR);
+    return written;
+}
+
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    if (WriteOnce(fd, bytes, length) != static_cast<ssize_t>(length) && tcflush(fd, TCOFLUSH) == 0)
+        WriteOnce(fd, bytes, length);
     if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
 }
 

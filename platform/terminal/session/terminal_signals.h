@@ -10,8 +10,9 @@
 // colour reset, unless the front end set others), then ends the program by
 // the same signal with its default action, so the parent still sees what
 // ended it and the crash signals still dump core. A signal that was ignored
-// when the guard was set up stays ignored. The handlers never wait: the
-// give-back bytes are written only if the output takes them at once, so a
+// when the guard was set up stays ignored. The handlers never wait: where
+// the output is full (a terminal that has stopped reading), what is queued
+// for it is thrown away so that the give-back bytes still go, and a
 // terminal that has stopped reading cannot keep the program alive. They run
 // on a stack of their own, so a stack overflow is given back too.
 //

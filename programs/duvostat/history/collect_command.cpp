@@ -41,7 +41,8 @@ constexpr std::string_view kCollectHelp =
     "                  $XDG_DATA_HOME/duvoread/history.sqlite\n"
     "                  (~/.local/share/duvoread/history.sqlite)\n"
     "  --wait SECONDS  how long to wait for another program's lock (default 10)\n"
-    "  --quiet         say nothing when all went well\n"
+    "  --quiet         leave out the summary; notes of days lost or kept without\n"
+    "                  a calendar day are still written\n"
     "  --help          show this help\n";
 
 constexpr OptionSpec kCollectOptions[] = {{"db", 0, true}, {"wait", 0, true}, {"quiet", 'q', false}};
@@ -142,8 +143,19 @@ int Collect(const CommandLine& commandLine) {
 
     HistoryDatabase database(databasePath, HistoryAccess::Write, timeout_ms);
     const CollectCounts counts = CollectDays(database, collected.identity, collected.days, UtcTimeNow());
-    if (commandLine.Has("quiet")) return 0;
+    // Days lost or kept without a calendar day are said whatever --quiet
+    // says: only the summary is for a run that went well.
     for (const std::string& note : DayNotes(collected, counts.sameDates)) WriteMessage(note, "collect: ");
+    if (const std::optional<DayGap>& gap = counts.gap) {
+        const std::string lost = gap->Days() == 1 ? "1 day, " + BoardDateText(gap->first) + ", was"
+                                                  : std::to_string(gap->Days()) + " days, " +
+                                                        BoardDateText(gap->first) + " to " +
+                                                        BoardDateText(gap->last) + ", were";
+        WriteMessage("note: " + lost + " never collected: the board's file keeps only its last " +
+                         std::to_string(collected.days.size()) + " days, so collect at least that often",
+                     "collect: ");
+    }
+    if (commandLine.Has("quiet")) return 0;
     WriteStandardOutput(PcTextForDisplay(collected.identity.name) + ": " + std::to_string(counts.read) + " days read, " +
                         std::to_string(counts.added) + " new, " + std::to_string(counts.changed) + " changed, " +
                         std::to_string(counts.read - counts.added - counts.changed) + " unchanged\n");

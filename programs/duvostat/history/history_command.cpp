@@ -25,6 +25,7 @@ namespace {
 constexpr std::string_view kHistoryHelp =
     "Usage: duvostat history [--board KEY] [--from DATE] [--to DATE] [--days N]\n"
     "                        [--format text|csv|tsv|json] [--dat FILE [--force]]\n"
+    "       duvostat history --gaps [--board KEY] [--from DATE] [--to DATE] [--days N]\n"
     "       duvostat history --boards\n"
     "\n"
     "Lists the days the history holds for a board, in calendar order, with\n"
@@ -40,6 +41,8 @@ constexpr std::string_view kHistoryHelp =
     "  --dat FILE      write the days instead as a 1125-byte DUVO.DAT, for the\n"
     "                  viewer: at most 25 days; without a range, the last 25\n"
     "  --force         replace FILE when it exists\n"
+    "  --gaps          list instead the calendar days that were never collected,\n"
+    "                  between the board's first day and its last\n"
     "  --boards        list the boards the history holds\n"
     "  --db FILE       the history database (see collect)\n"
     "  --wait SECONDS  how long to wait for a lock (default 10)\n"
@@ -48,7 +51,7 @@ constexpr std::string_view kHistoryHelp =
 constexpr OptionSpec kHistoryOptions[] = {{"db", 0, true},     {"wait", 0, true},   {"board", 0, true},
                                           {"from", 0, true},   {"to", 0, true},     {"days", 0, true},
                                           {"format", 0, true}, {"dat", 0, true},    {"force", 0, false},
-                                          {"boards", 0, false}};
+                                          {"boards", 0, false}, {"gaps", 0, false}};
 
 std::optional<CalendarDate> DateOption(const CommandLine& commandLine, std::string_view name) {
     const std::optional<std::string> text = commandLine.Value(name);
@@ -178,6 +181,26 @@ void WriteListing(HistoryDatabase& database, const HistoryBoard& board, const Da
     out.Flush();
 }
 
+// One line a run of missing days, and the count of them all.
+void WriteGaps(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter) {
+    std::string out;
+    long missing = 0;
+    int gaps = 0;
+    ForEachGap(database, board, filter, [&](const DayGap& gap) {
+        out += gap.Days() == 1 ? IsoDateText(gap.first) + "  (" + BoardDateText(gap.first) + "): 1 day"
+                               : IsoDateText(gap.first) + " to " + IsoDateText(gap.last) + "  (" +
+                                     BoardDateText(gap.first) + " to " + BoardDateText(gap.last) +
+                                     "): " + std::to_string(gap.Days()) + " days";
+        out += " never collected\n";
+        missing += gap.Days();
+        ++gaps;
+    });
+    out += gaps == 0 ? "no day is missing\n"
+                     : std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing in " +
+                           std::to_string(gaps) + (gaps == 1 ? " gap\n" : " gaps\n");
+    WriteStandardOutput(out);
+}
+
 int History(const CommandLine& commandLine) {
     if (!commandLine.Positionals().empty()) {
         throw Failure{"history takes no arguments (\"" + commandLine.Positionals().front() + "\")", true};
@@ -186,6 +209,9 @@ int History(const CommandLine& commandLine) {
     const std::optional<std::string> formatName = commandLine.Value("format");
     if (commandLine.Has("dat") && formatName) throw Failure{"--dat writes a DUVO.DAT; it takes no --format", true};
     if (commandLine.Has("force") && !commandLine.Has("dat")) throw Failure{"--force goes with --dat", true};
+    if (commandLine.Has("gaps") && (commandLine.Has("dat") || formatName || commandLine.Has("boards"))) {
+        throw Failure{"--gaps lists the missing days as text; it takes no --dat, --format or --boards", true};
+    }
     const bool asText = !formatName || *formatName == "text";
     const SheetFormat format = asText ? SheetFormat::Csv : ChooseSheetFormat(formatName, std::nullopt);
 
@@ -200,6 +226,10 @@ int History(const CommandLine& commandLine) {
     database.Execute("BEGIN");
     const DayFilter filter = FilterOf(database, board, range);
     if (commandLine.Has("dat")) return WriteDat(commandLine, database, board, filter, range.Given());
+    if (commandLine.Has("gaps")) {
+        WriteGaps(database, board, filter);
+        return 0;
+    }
     WriteListing(database, board, filter, asText, format);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "programs/duvostat/history/history_store.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -63,6 +64,10 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
                            "calendar_date = excluded.calendar_date, record = excluded.record, "
                            "stored_by = excluded.stored_by");
     CollectCounts counts;
+    HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
+    latest.Bind(1, boardId).Step();
+    const std::optional<CalendarDate> latestHeld = latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
+    std::optional<CalendarDate> earliestRead;
     const std::vector<std::optional<std::size_t>> nextWithSameDate = NextWithSameDate(days);
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (const std::optional<std::size_t> later = nextWithSameDate[i]) {
@@ -71,6 +76,9 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
         }
         const DayRecord& record = days[i];
         ++counts.read;
+        if (const auto date = ParseBoardDate(record.Date()); date && (!earliestRead || *date < *earliestRead)) {
+            earliestRead = date;
+        }
         const std::string_view dateText = record.Date();
         find.BindBlob(2, dateText).Bind(1, boardId);
         const bool held = find.Step();
@@ -87,6 +95,10 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
         }
         store.BindBlob(4, RecordBytes(record)).Bind(5, collectionId).Step();
         store.Reset();
+    }
+
+    if (latestHeld && earliestRead && DayNumber(*earliestRead) - DayNumber(*latestHeld) > 1) {
+        counts.gap = DayGap{DateOfDayNumber(DayNumber(*latestHeld) + 1), DateOfDayNumber(DayNumber(*earliestRead) - 1)};
     }
 
     HistoryStatement count(database,
@@ -193,6 +205,24 @@ std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryB
     HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
     latest.Bind(1, board.id).Step();
     return latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
+}
+
+void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
+                const std::function<void(const DayGap&)>& visit) {
+    // Found over all the board's days, then cut to the range: a range that
+    // starts inside a gap still shows that part of it.
+    const long from = filter.from ? DayNumber(*filter.from) : LONG_MIN;
+    const long to = filter.to ? DayNumber(*filter.to) : LONG_MAX;
+    std::optional<long> previous;
+    ForEachDay(database, board, {true, std::nullopt, std::nullopt}, [&](const HistoryDay& day) {
+        const long number = DayNumber(*day.date);
+        if (previous && number - *previous > 1) {
+            const long first = std::max(*previous + 1, from);
+            const long last = std::min(number - 1, to);
+            if (first <= last) visit({DateOfDayNumber(first), DateOfDayNumber(last)});
+        }
+        previous = number;
+    });
 }
 
 std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board) {

@@ -41,11 +41,23 @@ struct SameDate {
     std::size_t later = 0;    // the next day after it with that date text
 };
 
+// Calendar days, first to last, that no collect stored: between the latest
+// day held and the earliest of a new collect, or between two days held.
+struct DayGap {
+    CalendarDate first;
+    CalendarDate last;
+    long Days() const { return DayNumber(last) - DayNumber(first) + 1; }
+};
+
 struct CollectCounts {
     int read = 0;  // the days stored or left as they were: not the earlier of a SameDate
     int added = 0;
     int changed = 0;
     std::vector<SameDate> sameDates;  // in the order of `earlier`
+    // The days between the board's latest day before this collect and the
+    // earliest it read, when they are apart: days the board's file no
+    // longer held when it was read.
+    std::optional<DayGap> gap;
 };
 
 // Stores `days` in one transaction: a day not yet held is added, a day held
@@ -95,6 +107,11 @@ void ForEachDay(HistoryDatabase& database, const HistoryBoard& board, const DayF
 std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter);
 // The board's latest calendar day, if it has any.
 std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryBoard& board);
+
+// Gives `visit` each run of calendar days missing between the board's
+// first and last day, in calendar order, cut to `filter`'s range.
+void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
+                const std::function<void(const DayGap&)>& visit);
 
 // Every day of the board, in ForEachDay's order.
 std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board);

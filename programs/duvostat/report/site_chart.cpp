@@ -19,6 +19,7 @@ constexpr int kYearRow_px = 232;
 // A label's width at the chart's font size, for leaving out one that would
 // touch the one before it.
 constexpr double kCharacterWidth_px = 7.8;
+constexpr int kWeekTicksUpTo_days = 62;
 
 std::string Colour(int pcColour) {
     const Rgb& rgb = kPcPalette[static_cast<std::size_t>(pcColour & 15)];
@@ -172,8 +173,20 @@ std::string DailyChartSvg(const DailyChart& chart) {
     for (int slot = 0; slot < slots; ++slot) {
         const CalendarDate date = DateOfDayNumber(firstNumber + slot);
         const bool monthStart = date.day == 1;
-        if (!monthStart && slot != 0) continue;
+        // A chart of a month or two also marks its weeks by the day of the month.
+        const bool week = slots <= kWeekTicksUpTo_days && date.day % 7 == 1 && !monthStart;
+        if (!monthStart && !week && slot != 0) continue;
         const double x = slotLeft(slot);
+        if (week) {
+            svg += "<line x1=\"" + Number(x) + "\" y1=\"" + std::to_string(kPlotBase_px) + "\" x2=\"" + Number(x) +
+                   "\" y2=\"" + std::to_string(kPlotBase_px + kTickLength_px) + "\"/>\n";
+            if (x >= lastLabel_px + 6) {
+                const std::string day = std::to_string(date.day);
+                labels += Text(x, kMonthRow_px, "", 7, day);
+                lastLabel_px = x + kCharacterWidth_px * static_cast<double>(day.size());
+            }
+            continue;
+        }
         if (monthStart) {
             svg += "<line x1=\"" + Number(x) + "\" y1=\"" + std::to_string(kPlotBase_px) + "\" x2=\"" + Number(x) +
                    "\" y2=\"" + std::to_string(kPlotBase_px + kTickLength_px) + "\"/>\n";

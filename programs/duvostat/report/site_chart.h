@@ -6,7 +6,8 @@
 // the title in yellow, bars in a PC colour. A left axis carries value lines
 // at round steps with their numbers, the bottom one a tick at each month's
 // first day with the month's name (and the year under each January and the
-// first label). The picture keeps its own proportions at every width (no
+// first label), and on a chart of two months or less a tick at the 8th,
+// 15th, 22nd and 29th with the day's number. The picture keeps its own proportions at every width (no
 // stretching, so its text is never distorted); the numbers themselves are
 // in the table the page puts beside it.
 //
