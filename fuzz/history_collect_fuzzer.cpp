@@ -317,9 +317,9 @@ void RunReaders(const ReadBack& read) {
         stat::WriteSheet(records, format);
     }
     if (read.days.empty()) return;
-    for (const stat::SiteFile& file : stat::BuildSite({read.board, read.days, "2026-01-01T00:00:00Z", ""})) {
+    stat::BuildSite({read.board, read.days, "2026-01-01T00:00:00Z", ""}, [](const stat::SiteFile& file) {
         Require(file.bytes.find("<script") == std::string::npos, "board text became markup");
-    }
+    });
 }
 
 bool SameHistory(const ReadBack& a, const ReadBack& b) {
