@@ -120,9 +120,32 @@ TEST(AnswerFilter, AHalfAnswerCutShortByAKeyGoesOnClosedAndTheKeyStays) {
     EXPECT_EQ(Probe("\x1b_Gi=31;O\r").keys, "\x1b_Gi=31;O\x1b\\\r");
 }
 
-TEST(AnswerFilter, QueryAsksKittyThenCellSizeThenDa1) {
-    EXPECT_EQ(AnswerFilter::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
-    EXPECT_EQ(AnswerFilter::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");
+TEST(AnswerFilter, QueryAsksKittyThenCellSizeThenVersionThenDa1) {
+    EXPECT_EQ(AnswerFilter::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[c");
+    EXPECT_EQ(AnswerFilter::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[>0q\x1b[c");
+}
+
+TEST(AnswerFilter, TheVersionAnswerNamesTheTerminalAndOtherStringsAreKeys) {
+    struct Case {
+        const char* input;
+        const char* version;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"\x1bP>|XTerm(379)\x1b\\\x1b[?63;4c", "XTerm(379)", ""},  // as xterm -ti vt340 answers
+        {"a\x1bP>|kitty(0.26.5)\x1b\\b\x1b[?62;c", "kitty(0.26.5)", "ab"},
+        {"\x1bP>|odd\x7fname\x1b\\\x1b[?62;c", "oddname", ""},  // kept printable
+        {"\x1bP1$r0m\x1b\\\x1b[?62;c", "", "\x1bP1$r0m\x1b\\"},  // another answer, not ours
+        {"\x1b[?62;c", "", ""},  // mlterm does not answer
+    };
+    for (const Case& c : cases) {
+        AnswerFilter probe;
+        std::vector<std::uint8_t> keys;
+        for (const char byte : std::string_view(c.input)) probe.Feed(static_cast<std::uint8_t>(byte), keys);
+        probe.Finish(keys);
+        EXPECT_EQ(probe.TerminalVersion(), c.version) << c.input;
+        EXPECT_EQ(std::string(keys.begin(), keys.end()), c.keys) << c.input;
+    }
 }
 
 TEST(TerminalEnvironment, MultiplexersGetTheMosaicAndOnlyKnownTerminalsGetSextants) {

@@ -16,6 +16,8 @@ constexpr std::size_t kMaxApplicationCommandBytes = 1024;
 // stored (a=q), sent directly (t=d).
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kVersionQuery = "\x1b[>0q";
+constexpr std::string_view kVersionAnswerStart = ">|";
 constexpr std::string_view kPrimaryDeviceAttributesQuery = "\x1b[c";
 constexpr int kSixelAttribute = 4;
 
@@ -42,6 +44,7 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
 std::string AnswerFilter::Query(bool askCellSize) {
     std::string query(kKittyQuery);
     if (askCellSize) query += kCellSizeQuery;
+    query += kVersionQuery;
     query += kPrimaryDeviceAttributesQuery;
     return query;
 }
@@ -59,7 +62,7 @@ void AnswerFilter::Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys) {
             }
             return;
         case State::Escape:
-            if (byte == '[' || byte == '_') {
+            if (byte == '[' || byte == '_' || byte == 'P') {
                 held_ += static_cast<char>(byte);
                 state_ = byte == '[' ? State::ControlSequence : State::ApplicationCommand;
                 return;
@@ -158,9 +161,22 @@ void AnswerFilter::EndControlSequence(std::vector<std::uint8_t>& keys) {
 }
 
 void AnswerFilter::EndApplicationCommand(std::vector<std::uint8_t>& keys) {
-    // held_ is ESC _, the string and its terminator (BEL or ESC \).
+    // held_ is ESC _ or ESC P, the string and its terminator (BEL or ESC \).
     const std::size_t terminatorLength = held_.back() == kBell ? 1 : 2;
     const std::string_view text = std::string_view(held_).substr(2, held_.size() - 2 - terminatorLength);
+    if (held_[1] == 'P') {
+        if (!text.starts_with(kVersionAnswerStart)) {
+            HandOn(keys);
+            return;
+        }
+        // Kept as printable ASCII only: it is compared, never shown.
+        version_.clear();
+        for (const char c : text.substr(kVersionAnswerStart.size()))
+            if (c >= 0x20 && c < 0x7F) version_ += c;
+        held_.clear();
+        state_ = State::Ground;
+        return;
+    }
     if (!text.starts_with('G')) {
         HandOn(keys);  // not an answer; the key decoder drops such strings
         return;
