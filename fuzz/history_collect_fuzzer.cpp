@@ -47,7 +47,7 @@
 #include "programs/duvostat/history/history_database.h"
 #include "programs/duvostat/history/history_store.h"
 #include "programs/duvostat/history/history_text.h"
-#include "programs/duvostat/report/history_report.h"
+#include "programs/duvostat/report/site_pages.h"
 #include "programs/duvostat/sheet/day_findings.h"
 #include "programs/duvostat/sheet/sheet_format.h"
 
@@ -316,8 +316,10 @@ void RunReaders(const ReadBack& read) {
     for (const auto format : {stat::SheetFormat::Csv, stat::SheetFormat::Tsv, stat::SheetFormat::Json}) {
         stat::WriteSheet(records, format);
     }
-    const std::string html = stat::ReportHtml(read.board, read.days, "now");
-    Require(html.find("<script") == std::string::npos, "board text became markup");
+    if (read.days.empty()) return;
+    stat::BuildSite({read.board, read.days, "2026-01-01T00:00:00Z", ""}, [](const stat::SiteFile& file) {
+        Require(file.bytes.find("<script") == std::string::npos, "board text became markup");
+    });
 }
 
 bool SameHistory(const ReadBack& a, const ReadBack& b) {

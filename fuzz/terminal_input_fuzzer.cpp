@@ -113,14 +113,15 @@ constexpr std::array<winsize, 4> kSizes = {{
     {60, 200, 200, 60},
 }};
 
-// Keys the decoder makes of `bytes` alone, its answers dropped: the front
-// end, which reads the answers in the same pass (for the whole run, the
-// answers to the pacing queries too), must lose no key to them and make up
-// none.
+// Keys the decoder makes of `bytes` alone, reading answers as the front end
+// does (it asked at the start, only DA1 inside tmux): the front end, which
+// takes the answers in the same pass for the whole run (the answers to the
+// pacing queries too), must lose no key to them and make up none.
 std::vector<KeyEvent> ReferenceKeys(std::span<const std::uint8_t> bytes) {
     KeyDecoder decoder(KeyDecoder::Mode::Terminal);
     std::vector<KeyEvent> keys;
-    for (const std::uint8_t byte : bytes) decoder.Feed(byte, keys);
+    std::vector<TerminalAnswer> answers;
+    for (const std::uint8_t byte : bytes) decoder.Feed(byte, keys, answers);
     decoder.Timeout(keys);
     return keys;
 }

@@ -11,6 +11,7 @@
 #include "screens/chart_values.h"
 #include "screens/record_screen.h"
 #include "tests/support/frame_expectation.h"
+#include "tests/support/screen_frames.h"
 
 namespace duvo {
 namespace {
@@ -63,19 +64,7 @@ TEST(ChartValues, DaysWrapToOneAfterTheDayCount) {
     }
 }
 
-// Day k is dated "03/kk/93"; days 1 to 10 carry the given activities.
-DayTable ChartTable(const std::array<std::int16_t, kChartBars>& activities) {
-    DayTable table{};
-    for (int day = 1; day <= kDayTableDays; ++day) {
-        DayRecord& record = table.Day(day);
-        char date[16];
-        std::snprintf(date, sizeof date, "03/%02d/93", day);
-        record.dateLength = 8;
-        std::memcpy(record.dateCharacters.data(), date, 8);
-        record.percentActivity = static_cast<std::int16_t>(day <= kChartBars ? activities[day - 1] : 10 * day);
-    }
-    return table;
-}
+using test::ChartTable;
 
 // Rows alternately CC and 33: set bits red, clear bits black.
 int InterleaveColour(int x, int y) {

@@ -268,6 +268,11 @@ TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
     EXPECT_EQ(gaps.out, "1994-03-26 to 1994-03-30  (03/26/94 to 03/30/94): 5 days never collected\n"
                         "5 days missing in 1 gap\n");
     EXPECT_EQ(board_.Run("history", {"--gaps", "--from", "1994-03-31"}).out, "no day is missing\n");
+    EXPECT_EQ(board_.Run("history", {"--gaps", "--from", "1994-03-29"}).out,
+              "1994-03-29 to 1994-03-30  (03/29/94 to 03/30/94): 2 days never collected\n"
+              "2 days missing in 1 gap\n");
+    EXPECT_EQ(board_.Run("history", {"--gaps", "--to", "1994-03-26"}).out,
+              "1994-03-26  (03/26/94): 1 day never collected\n1 day missing in 1 gap\n");
     EXPECT_EQ(board_.Run("history", {"--gaps", "--format", "csv"}).exitCode, 64);
 
     const std::string dat = (board_.Board().Folder() / "past.dat").string();

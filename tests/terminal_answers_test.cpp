@@ -116,9 +116,34 @@ TEST(TerminalAnswers, LaterDeviceAnswersAreCountedAndChangeNothing) {
     EXPECT_EQ(run.keys, (std::vector<KeyEvent>{Char('a'), Ext(72), Char('b')}));
 }
 
-TEST(TerminalAnswers, QueryAsksKittyThenCellSizeThenDa1) {
-    EXPECT_EQ(TerminalAnswers::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
-    EXPECT_EQ(TerminalAnswers::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c");
+TEST(TerminalAnswers, QueryAsksKittyThenCellSizeThenVersionThenDa1) {
+    EXPECT_EQ(TerminalAnswers::Query(false), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[c");
+    EXPECT_EQ(TerminalAnswers::Query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[>0q\x1b[c");
+}
+
+TEST(TerminalAnswers, TheVersionAnswerNamesTheTerminalAndOtherStringsAreDropped) {
+    struct Case {
+        const char* input;
+        const char* version;
+        std::vector<KeyEvent> keys;
+    };
+    const Case cases[] = {
+        {"\x1bP>|XTerm(379)\x1b\\\x1b[?63;4c", "XTerm(379)", {}},  // as xterm -ti vt340 answers
+        {"a\x1bP>|kitty(0.26.5)\x1b\\b\x1b[?62;c", "kitty(0.26.5)", {Char('a'), Char('b')}},
+        {"\x1bP>|odd\x7fname\x1b\\\x1b[?62;c", "oddname", {}},  // kept printable
+        {"\x1bP1$r0m\x1b\\\x1b[?62;c", "", {}},  // another answer, not ours
+        {"\x1b[?62;c", "", {}},  // mlterm does not answer
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        TerminalAnswers answers;
+        std::vector<KeyEvent> keys;
+        std::vector<TerminalAnswer> found;
+        for (const char byte : std::string_view(c.input)) decoder.Feed(static_cast<std::uint8_t>(byte), keys, found);
+        for (const TerminalAnswer& answer : found) answers.Take(answer);
+        EXPECT_EQ(answers.TerminalVersion(), c.version) << c.input;
+        EXPECT_EQ(keys, c.keys) << c.input;
+    }
 }
 
 TEST(TerminalEnvironment, MultiplexersGetTheMosaicAndOnlyKnownTerminalsGetSextants) {

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -28,6 +26,7 @@
 #include "screens/chart_values.h"
 #include "screens/record_screen.h"
 #include "screens/title_screen.h"
+#include "tests/support/screen_frames.h"
 #include "tests/support/vterm_screen.h"
 
 namespace duvo {
@@ -35,43 +34,14 @@ namespace {
 
 using test::VtermScreen;
 
-// Day k is dated "03/kk/93"; the ten bars carry activities of every height
-// up to 100 %, whose bar reaches up to just below the value texts.
-DayTable ChartTable(const std::array<std::int16_t, kChartBars>& activities = {455, 1000, 120, 0, 999, 10, 700, 333,
-                                                                             50, 868}) {
-    DayTable table{};
-    for (int day = 1; day <= kChartBars; ++day) {
-        const std::string date = "03/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/93";
-        DayRecord& record = table.Day(day);
-        record.dateLength = static_cast<std::uint8_t>(date.size());
-        std::copy(date.begin(), date.end(), record.dateCharacters.begin());
-        record.percentActivity = activities[static_cast<std::size_t>(day - 1)];
-    }
-    return table;
-}
+// The ten bars carry activities of every height up to 100 %, whose bar
+// reaches up to just below the value texts.
+DayTable ChartTable() { return test::ChartTable({455, 1000, 120, 0, 999, 10, 700, 333, 50, 868}); }
 
-// The frames a graphics screen presents while `typed` is keyed in: the first
-// before any key.
 std::vector<PcDisplay> ChartFrames(std::string_view typed, const DayTable& table = ChartTable()) {
-    HeadlessFrontEnd frontEnd;
-    PcPlatform platform{frontEnd};
-    frontEnd.QueueText(typed);
-    RegisterGraphicsResources(platform.graphics, platform.console);
-    // Where the record screen leaves the console: yellow, on the last row.
-    platform.console.MoveCursor(1, 25);
-    platform.console.SetTextColor(14);
-    ShowActivityChart(platform, GraphicsSelection{}, table, 1, 10);
-    return frontEnd.Frames();
+    return test::ChartFrames(typed, table);
 }
-
-std::vector<PcDisplay> TitleFrames(std::string_view typed) {
-    HeadlessFrontEnd frontEnd;
-    PcPlatform platform{frontEnd};
-    frontEnd.QueueText(typed);
-    RegisterGraphicsResources(platform.graphics, platform.console);
-    ShowTitleScreen(platform, GraphicsSelection{});
-    return frontEnd.Frames();
-}
+using test::TitleFrames;
 
 // The terminal after painting `display` (shown first as `first`).
 void Paint(VtermScreen& screen, const PcDisplay& display, const PcDisplay* first = nullptr) {
@@ -262,6 +232,21 @@ TEST(MosaicCells, EveryBlockShapeInTwoColoursIsTheCharacterTheSearchFinds) {
     for (const CellPixels& cell : {diagonal, threeColours, oneColour}) EXPECT_FALSE(ExactShape(cell));
 }
 
+TEST(MosaicCells, ACellOfAllSixteenColoursIsSearchedWithinItsTables) {
+    // The search keeps a table entry a colour present: with all 16 it fills
+    // every one (the sanitizer build watches the bounds). White over the top
+    // half, black below with one pixel of each other colour: white over dark
+    // grey, the nearest to all that is below.
+    CellPixels pixels;
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i < 32 ? 15 : 0;
+    for (std::uint8_t colour = 1; colour < 15; ++colour) pixels[32 + 2 * colour] = colour;
+    for (const MosaicSymbols symbols :
+         {MosaicSymbols::HalfBlocks, MosaicSymbols::BlocksAndQuadrants, MosaicSymbols::Sextants}) {
+        EXPECT_EQ(NearestCell(pixels, symbols), (TerminalCell{U'\u2580', 15, 8})) << static_cast<int>(symbols);
+    }
+    EXPECT_EQ(NearestCell(pixels, MosaicSymbols::Blanks).glyph, U' ');
+}
+
 TEST(MosaicCells, TheMosaicShowsWhatTheSearchAloneWouldShowForEachCell) {
     // The title and the chart without their texts (so nothing is erased or
     // written over): each cell must show the same pixels as the search
@@ -321,22 +306,6 @@ TEST(MosaicCells, EveryCellShowsOnlyColoursOfItsBlockInTheAllowedCharacters) {
     }
 }
 
-// The demo board's first ten activities, from the table it is built from.
-std::array<std::int16_t, kChartBars> DemoActivities() {
-    std::ifstream days(std::string(DUVO_SOURCE_DIR) + "/demo/days.tsv");
-    std::string line;
-    std::getline(days, line);  // the header
-    std::array<std::int16_t, kChartBars> activities{};
-    for (std::int16_t& activity : activities) {
-        std::getline(days, line);
-        std::istringstream fields(line);
-        std::string field;
-        for (int k = 0; k <= 6; ++k) std::getline(fields, field, '\t');  // percentActivity, in tenths
-        activity = static_cast<std::int16_t>(std::stoi(field));
-    }
-    return activities;
-}
-
 // A terminal's charset, as its locale gives it, with the mosaic it gets.
 struct Locale {
     const char* name;
@@ -365,9 +334,9 @@ bool HoldsText(const VtermScreen& screen, int column, int row) {
 
 TEST(TerminalMosaic, OnFewerRowsEveryBarIsOneRunOfRedDownToTheBaseAndEveryTextShows) {
     const std::pair<const char*, DayTable> boards[] = {
-        {"the demo board", ChartTable(DemoActivities())},
+        {"the demo board", test::ChartTable(test::DemoActivities())},
         // The first two stand under "[Enter] Exits".
-        {"bars at 0, 1, 50 and 100 %", ChartTable({500, 1000, 0, 10, 500, 1000, 0, 10, 1000, 500})},
+        {"bars at 0, 1, 50 and 100 %", test::ChartTable({500, 1000, 0, 10, 500, 1000, 0, 10, 1000, 500})},
     };
     for (const auto& [board, table] : boards) {
         const PcDisplay chart = ChartFrames("\n", table)[0];

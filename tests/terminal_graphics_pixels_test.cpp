@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/screen_frames.h"
 
 namespace duvo {
 namespace {
@@ -32,6 +34,18 @@ PcDisplay ColourfulFrame() {
     for (int y = 0; y < kFrameHeight_px; ++y)
         for (int x = 0; x < kFrameWidth_px; ++x)
             display.Pixel(x, y) = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 17) % 16);
+    return display;
+}
+
+// Noise in all 16 colours (a fixed seed): nothing compresses it, so each
+// row keeps the filter of least entropy, Paeth's among them, and its
+// predictor meets every case of its choice between left, up and up-left,
+// the ties included. (The screens, flat colours, never use it.)
+PcDisplay NoiseFrame() {
+    PcDisplay display;
+    display.mode = DisplayMode::Graphics;
+    std::mt19937 random(12345);  // the same numbers on every machine
+    for (std::uint8_t& pixel : display.frame) pixel = static_cast<std::uint8_t>(random() >> 28);
     return display;
 }
 
@@ -87,6 +101,7 @@ TEST(KittyPng, DecodesBackToTheExactFrameInTheFewestBitsForItsColours) {
         {ColourfulFrame(), 640, 200, 4}, {ColourfulFrame(), 720, 450, 4}, {FrameOfColours(1), 640, 200, 1},
         {FrameOfColours(2), 640, 200, 1}, {FrameOfColours(3), 640, 200, 2}, {FrameOfColours(5), 640, 200, 4},
         {FrameOfColours(3), 13, 3, 2},  // rows that end inside a byte
+        {NoiseFrame(), 640, 200, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width_px) + "x" + std::to_string(c.height_px) + " at " + std::to_string(c.depth));
@@ -333,6 +348,57 @@ TEST(PixelPicture, SixelDrawsInDisplayModeAndNeedsTheCellSize) {
     // even fit in an int is refused too.
     EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{99999999, 16}), "");
     EXPECT_EQ(unsized.Show(ColourfulFrame(), CellSize{8, 2147483647}), "");
+}
+
+TEST(PixelPicture, ForXtermTheSixelPictureIsAsTallAsTheBandsItDraws) {
+    // xterm draws no band that starts below the top of the screen's last
+    // row: on 80x25 of 6x13 cells the last band it draws starts at 312.
+    struct Case {
+        SixelBands bands;
+        CellSize cell;
+        int rows, terminalRows;
+        int height_px;
+    };
+    const Case cases[] = {
+        {SixelBands::All, {6, 13}, 25, 25, 325},          {SixelBands::AboveLastRow, {6, 13}, 25, 25, 318},
+        {SixelBands::AboveLastRow, {8, 16}, 25, 25, 390}, {SixelBands::AboveLastRow, {8, 16}, 25, 26, 400},
+        {SixelBands::AboveLastRow, {8, 16}, 23, 23, 354}, {SixelBands::AboveLastRow, {10, 18}, 25, 40, 450},
+        {SixelBands::AboveLastRow, {6, 12}, 25, 25, 294},  // 288 is a band's top: exactly one band in the row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cell.height_px) + "-pixel rows, " + std::to_string(c.rows) + " of " +
+                     std::to_string(c.terminalRows));
+        const std::string shown = PixelPicture(GraphicsMethod::Sixel, c.bands)
+                                      .Show(test::TitleFrames("\n")[0], c.cell, c.rows, c.terminalRows);
+        const std::size_t start = shown.find("\x1bP");
+        const std::size_t end = shown.find("\x1b\\");
+        ASSERT_NE(end, std::string::npos);
+        const DecodedSixel decoded = DecodeSixel(shown.substr(start, end + 2 - start));
+        EXPECT_EQ(decoded.width_px, 80 * c.cell.width_px);
+        EXPECT_EQ(decoded.height_px, c.height_px);
+    }
+}
+
+TEST(SixelGraphics, TheScreensKeepTheirByteCounts) {
+    // The encoder's figures, as the record screen's painter has its own: a
+    // change that sends more (a band that no longer keeps black as its
+    // ground, a run no longer repeated) shows here before it reaches a
+    // slow link.
+    struct Case {
+        const char* name;
+        PcDisplay display;
+        int width_px, height_px;
+        std::size_t bytes;
+    };
+    const PcDisplay title = test::TitleFrames("\n")[0];
+    const PcDisplay chart = test::ChartFrames("\n", test::ChartTable(test::DemoActivities()))[0];
+    const Case cases[] = {
+        {"title, the frame's own size", title, 640, 200, 4390}, {"title, 8x16 cells", title, 640, 400, 7737},
+        {"title, xterm's 6x13 cells", title, 480, 318, 5841},   {"chart, the frame's own size", chart, 640, 200, 8789},
+        {"chart, 8x16 cells", chart, 640, 400, 16056},          {"chart, xterm's 6x13 cells", chart, 480, 318, 11081},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodeSixel(ScaleFrame(c.display, c.width_px, c.height_px)).size(), c.bytes) << c.name;
 }
 
 }  // namespace

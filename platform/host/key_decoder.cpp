@@ -210,8 +210,8 @@ bool KeyDecoder::StepEscape(std::uint8_t byte, std::vector<KeyEvent>& out) {
         case 'X':  // SOS
             Begin(State::ControlString);
             stringIntroducer_ = byte;
-            applicationCommand_.clear();
-            applicationCommandTooLong_ = false;
+            answerString_.clear();
+            answerStringTooLong_ = false;
             return true;
         case kEscape:
             // Esc pressed twice: the first one was a key by itself.
@@ -351,27 +351,33 @@ bool KeyDecoder::StepControlString(std::uint8_t byte, std::vector<KeyEvent>&) {
         EndControlString();
     } else if (byte == kEscape) {
         state_ = State::ControlStringEscape;
-    } else if (stringIntroducer_ == '_' && byte < 0x20) {
+    } else if (MayBeAnswer() && byte < 0x20) {
         // No answer holds a control: a half answer, then a key.
         state_ = State::Ground;
         return false;
     } else {
         stringHasContent_ = true;
-        if (stringIntroducer_ == '_' && !applicationCommandTooLong_) {
-            if (applicationCommand_.size() < kMaxApplicationCommandBytes) {
-                applicationCommand_ += static_cast<char>(byte);
+        if (MayBeAnswer() && !answerStringTooLong_) {
+            if (answerString_.size() < kMaxAnswerStringBytes) {
+                answerString_ += static_cast<char>(byte);
             } else {
-                applicationCommandTooLong_ = true;
+                answerStringTooLong_ = true;
             }
         }
     }
     return true;
 }
 
+bool KeyDecoder::MayBeAnswer() const {
+    return answers_ != nullptr && (stringIntroducer_ == '_' || stringIntroducer_ == 'P');
+}
+
 void KeyDecoder::EndControlString() {
-    if (stringIntroducer_ == '_' && !applicationCommandTooLong_ && answers_)
-        answers_->push_back({TerminalAnswer::Kind::ApplicationCommand, applicationCommand_});
-    applicationCommand_.clear();
+    if (MayBeAnswer() && !answerStringTooLong_)
+        answers_->push_back({stringIntroducer_ == '_' ? TerminalAnswer::Kind::ApplicationCommand
+                                                      : TerminalAnswer::Kind::DeviceControl,
+                             answerString_});
+    answerString_.clear();
 }
 
 bool KeyDecoder::StepUtf8(std::uint8_t byte, std::vector<KeyEvent>& out) {

@@ -24,10 +24,11 @@
 // The terminal's answers to the queries of the terminal front end come in
 // among the keys, and are read in the same pass: fed with a list of answers
 // as well, the decoder hands on each answer it finds there (the primary
-// device attributes, a window report such as the cell size, an APC string)
-// for the front end to make sense of. An APC string holds no control: a
-// control byte in one cuts it short (a half answer, then Enter) and is a
-// key.
+// device attributes, a window report such as the cell size, an APC or DCS
+// string) for the front end to make sense of. An answer holds no control:
+// read so, a control byte in an APC or DCS string cuts it short (a half
+// answer, then Enter) and is a key. (Fed without the list, such strings are
+// dropped whole, controls and all, as other programs' strings are.)
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,7 @@ struct TerminalAnswer {
         DeviceAttributes,    // ESC [ ? text c
         WindowReport,        // ESC [ text t
         ApplicationCommand,  // ESC _ text, ended by ST or BEL
+        DeviceControl,       // ESC P text, ended by ST or BEL
     };
     Kind kind;
     std::string text;
@@ -102,6 +104,9 @@ private:
     // Hands on the sequence just ended if it is an answer; true if it was.
     bool TakeAnswer(std::uint8_t finalByte);
     void EndControlString();
+    // Answers are wanted, and the string being read is an APC or a DCS, the
+    // kinds they come in.
+    bool MayBeAnswer() const;
     void Begin(State state);
 
     Mode mode_;
@@ -120,10 +125,10 @@ private:
     bool sequenceMalformed_ = false;
     // Where answers go while a Feed runs; null: dropped.
     std::vector<TerminalAnswer>* answers_ = nullptr;
-    // An APC string's text, while it may be an answer.
-    static constexpr std::size_t kMaxApplicationCommandBytes = 1024;
-    std::string applicationCommand_;
-    bool applicationCommandTooLong_ = false;
+    // An APC or DCS string's text, while it may be an answer.
+    static constexpr std::size_t kMaxAnswerStringBytes = 1024;
+    std::string answerString_;
+    bool answerStringTooLong_ = false;
 
     // The byte after Esc that opened a control string, and whether anything
     // followed it: Esc ] with nothing after it is Alt-].

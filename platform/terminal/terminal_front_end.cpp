@@ -26,6 +26,7 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kEndString = "\x1b\\";
 constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 constexpr std::string_view kBell = "\a";
+constexpr std::string_view kBlackBackground = "\x1b[40m";
 
 KeyDecoder::Mode DecoderModeFor(int inputFd) {
     return isatty(inputFd) ? KeyDecoder::Mode::Terminal : KeyDecoder::Mode::Stream;
@@ -150,13 +151,18 @@ std::string TerminalFrontEnd::PaintGraphics(const PcDisplay& display, int rows) 
     if (PictureShows()) {
         if (!pictureOnly_) {
             // The picture covers every cell: whatever they showed goes, and
-            // no mosaic is sent under it.
+            // no mosaic is sent under it. Cleared in black, which shows
+            // wherever a terminal leaves a row of pixels out.
             out += kResetAttributes;
+            out += kBlackBackground;
             out += kEraseDisplay;
+            out += kResetAttributes;
             ForgetShown();
             pictureOnly_ = true;
         }
-        if (const std::string picture = picture_->Show(display, PixelCellSize(), rows); !picture.empty()) {
+        const auto size = Size();
+        if (const std::string picture = picture_->Show(display, PixelCellSize(), rows, size ? size->rows : rows);
+            !picture.empty()) {
             out += picture;
             // Some terminals show the cursor again after an image.
             out += kHideCursor;
@@ -332,12 +338,18 @@ void TerminalFrontEnd::FeedInput(std::span<std::uint8_t> bytes) {
         --cookedBytesLeft_;
         if (byte == '\n') byte = '\r';
     }
-    // Keys and the terminal's answers, in one pass.
+    // Keys and the terminal's answers, in one pass. Only a terminal that was
+    // asked answers; anything else is not ours.
     std::vector<KeyEvent> events;
     std::vector<TerminalAnswer> answers;
-    for (std::uint8_t byte : bytes) decoder_.Feed(byte, events, answers);
+    for (std::uint8_t byte : bytes) {
+        if (asked_) {
+            decoder_.Feed(byte, events, answers);
+        } else {
+            decoder_.Feed(byte, events);
+        }
+    }
     AddKeys(std::move(events));
-    // Only a terminal that was asked answers; anything else is not ours.
     if (!asked_) return;
     for (const TerminalAnswer& answer : answers) answers_.Take(answer);
     TakeAnswers();
@@ -358,7 +370,10 @@ void TerminalFrontEnd::TakeAnswers() {
             graphicsMethod_ = answers_.Method();
             probedCellSize_ = answers_.ReportedCellSize();
             if (*graphicsMethod_ != GraphicsMethod::Mosaic) {
-                picture_.emplace(*graphicsMethod_);
+                // xterm draws no sixel band that starts below the top of the
+                // screen's last row.
+                const bool xterm = answers_.TerminalVersion().starts_with("XTerm(");
+                picture_.emplace(*graphicsMethod_, xterm ? SixelBands::AboveLastRow : SixelBands::All);
                 // A graphics screen showing now gets the picture.
                 if (inGraphics_) dirty_ = true;
             }

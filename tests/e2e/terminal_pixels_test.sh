@@ -72,6 +72,10 @@ export DISPLAY=":$(head -1 "$work/display")"
 # x * 640 / width); "covering", for a terminal that scales the frame itself,
 # lets a pixel show any frame pixel whose scaled area it overlaps, since
 # which row or column a terminal repeats at a seam is its own choice.
+# "above-last-row" is nearest scaling for xterm, which draws no sixel band
+# that starts below the top of the screen's last text row: the picture is as
+# tall as those bands reach, and the foot of the last row under it is black.
+# Every pixel row is compared, the last ones included.
 cat > "$work/compare.py" <<'PY'
 import sys
 
@@ -98,15 +102,21 @@ frame = open(frame_path, "rb").read()
 rows, columns, width_px, height_px = (int(v) for v in open(size_path).read().split())
 cell_w, cell_h = width_px // columns, height_px // rows
 picture_w, picture_h = 80 * cell_w, 25 * cell_h
+cells_h = picture_h
+if scaling == "above-last-row":
+    picture_h = min(picture_h, (rows - 1) * cell_h // 6 * 6 + 6)
 
 def sources(position, size, frame_size):
-    if scaling == "nearest":
+    if scaling != "covering":
         return [position * frame_size // size]
     first = position * frame_size // size
     last = min(frame_size - 1, ((position + 1) * frame_size - 1) // size)
     return range(first, last + 1)
 
 def expected(x, y):
+    if y >= picture_h:
+        yield b"\x00\x00\x00"
+        return
     for sy in sources(y, picture_h, 200):
         for sx in sources(x, picture_w, 640):
             i = 3 * (sy * 640 + sx)
@@ -114,7 +124,7 @@ def expected(x, y):
 
 def wrong(ox, oy, step):
     count = 0
-    for y in range(0, picture_h, step):
+    for y in range(0, cells_h, step):
         for x in range(0, picture_w, step):
             i = 3 * ((oy + y) * width + ox + x)
             if not any(all(abs(shot[i + k] - want[k]) <= 3 for k in range(3)) for want in expected(x, y)):
@@ -122,13 +132,13 @@ def wrong(ox, oy, step):
     return count
 
 # The picture starts within the window's border and padding.
-offsets = [(ox, oy) for oy in range(0, min(40, height - picture_h) + 1) for ox in range(0, min(40, width - picture_w) + 1)]
+offsets = [(ox, oy) for oy in range(0, min(40, height - cells_h) + 1) for ox in range(0, min(40, width - picture_w) + 1)]
 if not offsets:
-    print("window %dx%d smaller than the picture %dx%d" % (width, height, picture_w, picture_h))
+    print("window %dx%d smaller than the picture %dx%d" % (width, height, picture_w, cells_h))
     sys.exit(1)
 ox, oy = min(offsets, key=lambda o: wrong(o[0], o[1], 37))
 count = wrong(ox, oy, 1)
-print("%d wrong pixels of %dx%d at +%d+%d (cells %dx%d)" % (count, picture_w, picture_h, ox, oy, cell_w, cell_h))
+print("%d wrong pixels of %dx%d (picture %d rows) at +%d+%d (cells %dx%d)" % (count, picture_w, cells_h, picture_h, ox, oy, cell_w, cell_h))
 sys.exit(0 if count == 0 else 1)
 PY
 
@@ -212,10 +222,11 @@ SH
     terminal_pid=""
 }
 
-# xterm leaves out sixel bands that start on the last text row, so it gets
-# one row more than the picture needs; the 8x16 font makes whole-number
-# scaling (1 by 2).
-run_terminal xterm XTerm xterm -ti vt340 -fn 8x16 -geometry 80x26+0+0
+# xterm at 80x25 leaves out sixel bands that start below the top of the last
+# text row: the picture comes 390 pixel rows tall, not 400, and shows whole.
+# With one row more it is 400, the 8x16 font's whole-number scaling (1 by 2).
+scaling=above-last-row run_terminal xterm XTerm xterm -ti vt340 -fn 8x16 -geometry 80x25+0+0
+scaling=above-last-row run_terminal xterm-26-rows XTerm xterm -ti vt340 -fn 8x16 -geometry 80x26+0+0
 # 10x19 cells: uneven scaling.
 run_terminal mlterm mlterm mlterm -geometry 80x25+0+0
 # kitty scales the 640x200 frame into the cells itself.
@@ -225,7 +236,7 @@ LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty kitty kitty --config
 # Behind a link whose answers take 800 ms, longer than the terminal is
 # waited for: the picture still comes, over the mosaic shown meanwhile.
 slow_link="$(cd "$(dirname "$0")" && pwd)/slow_link.py"
-link_delay_ms=800 run_terminal xterm-800ms XTerm xterm -ti vt340 -fn 8x16 -geometry 80x26+0+0
+link_delay_ms=800 scaling=above-last-row run_terminal xterm-800ms XTerm xterm -ti vt340 -fn 8x16 -geometry 80x25+0+0
 link_delay_ms=800 LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty-800ms kitty kitty --config NONE \
     -o initial_window_width=80c -o initial_window_height=25c
 

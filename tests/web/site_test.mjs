@@ -330,17 +330,20 @@ async function main() {
         }
 
         if (process.env.DUVO_SKIP_LIGHTHOUSE !== '1') {
-            for (const name of ['index.html', 'month-2000-02.html', 'year-1999.html', 'days.html']) {
+            const desktop = { formFactor: 'desktop',
+                screenEmulation: { mobile: false, width: 1280, height: 900, deviceScaleFactor: 1, disabled: false } };
+            const phone = { formFactor: 'mobile',
+                screenEmulation: { mobile: true, width: 390, height: 844, deviceScaleFactor: 3, disabled: false } };
+            for (const [name, form] of [['index.html', desktop], ['index.html', phone], ['month-2000-02.html', desktop],
+                ['year-1999.html', desktop], ['days.html', desktop], ['data.html', phone]]) {
                 const lighthousePage = await browser.newPage();
                 const result = await lighthouse(base + name, { output: 'json', logLevel: 'error',
-                    onlyCategories: ['accessibility', 'best-practices'], formFactor: 'desktop',
-                    screenEmulation: { mobile: false, width: 1280, height: 900, deviceScaleFactor: 1, disabled: false } },
-                undefined, lighthousePage);
+                    onlyCategories: ['accessibility', 'best-practices'], ...form }, undefined, lighthousePage);
                 const scores = Object.fromEntries(Object.entries(result.lhr.categories).map(([id, c]) => [id, Math.round(100 * c.score)]));
                 const failing = Object.values(result.lhr.audits).filter((a) => a.score !== null && a.score < 1 &&
                     a.scoreDisplayMode !== 'informative' && a.scoreDisplayMode !== 'notApplicable' && a.scoreDisplayMode !== 'manual').map((a) => a.id);
-                console.log(`lighthouse ${result.lhr.lighthouseVersion} ${name}: accessibility ${scores.accessibility}, best practices ${scores['best-practices']}`);
-                check(scores.accessibility === 100 && scores['best-practices'] === 100, `lighthouse on ${name}: ${JSON.stringify(scores)} ${failing.join(', ')}`);
+                console.log(`lighthouse ${result.lhr.lighthouseVersion} ${name} (${form.formFactor}): accessibility ${scores.accessibility}, best practices ${scores['best-practices']}`);
+                check(scores.accessibility === 100 && scores['best-practices'] === 100, `lighthouse on ${name} (${form.formFactor}): ${JSON.stringify(scores)} ${failing.join(', ')}`);
                 await lighthousePage.close();
             }
         }

@@ -23,6 +23,10 @@ constexpr std::string_view kHome = "\x1b[H";
 constexpr std::string_view kSixelDisplayModeOn = "\x1b[?80h";
 constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";
 
+// A sixel band's height: the terminal draws an image six pixel rows at a
+// time.
+constexpr int kSixelBandRows = 6;
+
 // A cell size that would make a picture larger than this is not believed.
 constexpr int kMaxPicture_px = 8192;
 
@@ -95,10 +99,13 @@ bool PixelPicture::CanShow(std::optional<CellSize> cell) const {
     return method_ == GraphicsMethod::Kitty || Believable(cell).has_value();
 }
 
-std::string PixelPicture::Show(const PcDisplay& display, std::optional<CellSize> cell, int rows) {
+std::string PixelPicture::Show(const PcDisplay& display, std::optional<CellSize> cell, int rows, int terminalRows) {
     rows = std::clamp(rows, 1, kTextRows);
+    terminalRows = std::max(terminalRows, rows);
     cell = Believable(cell);
-    if (shown_ && shown_->cell == cell && shown_->rows == rows && shown_->frame == display.frame) return {};
+    if (shown_ && shown_->cell == cell && shown_->rows == rows && shown_->terminalRows == terminalRows &&
+        shown_->frame == display.frame)
+        return {};
     if (!CanShow(cell)) return Remove();
 
     std::string out;
@@ -111,11 +118,16 @@ std::string PixelPicture::Show(const PcDisplay& display, std::optional<CellSize>
     } else {
         // At home too: some terminals cut a display-mode image short by the
         // cursor's distance from the left edge.
+        int height_px = cell->height_px * rows;
+        if (bands_ == SixelBands::AboveLastRow) {
+            const int lastRowTop_px = (terminalRows - 1) * cell->height_px;
+            height_px = std::min(height_px, lastRowTop_px / kSixelBandRows * kSixelBandRows + kSixelBandRows);
+        }
         out = Framed(std::string(kHome) + std::string(kSixelDisplayModeOn),
-                     Encode(display, cell->width_px * kTextColumns, cell->height_px * rows), kSixelDisplayModeOff);
+                     Encode(display, cell->width_px * kTextColumns, height_px), kSixelDisplayModeOff);
     }
     if (out.empty()) return Remove();
-    shown_ = Shown{cell, rows, display.frame};
+    shown_ = Shown{cell, rows, terminalRows, display.frame};
     return out;
 }
 

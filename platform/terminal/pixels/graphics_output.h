@@ -37,10 +37,23 @@
 
 namespace duvo {
 
+// How much of a sixel image at the top of the screen a terminal draws.
+enum class SixelBands {
+    // All of it, down to the screen's last pixel row.
+    All,
+    // Only the bands of six pixel rows that start at or above the top of the
+    // screen's last text row; it leaves out the rest, even with room for it
+    // (xterm 379 in sixel display mode). The picture is then sent as tall as
+    // those bands reach, and on 80x25 with 13-pixel cells it stops 7 pixel
+    // rows short of the last row's foot, which stays black.
+    AboveLastRow,
+};
+
 class PixelPicture {
 public:
     // `method` is Kitty or Sixel.
-    explicit PixelPicture(GraphicsMethod method) : method_(method) {}
+    explicit PixelPicture(GraphicsMethod method, SixelBands bands = SixelBands::All)
+        : method_(method), bands_(bands) {}
 
     // Whether a picture can show at all with cells of that size (or none
     // known): the one rule, which Show follows too. Where it cannot, the
@@ -48,9 +61,10 @@ public:
     bool CanShow(std::optional<CellSize> cell) const;
 
     // The bytes that show the display's frame over 80 x `rows` cells
-    // (1-25); nothing if the terminal shows this very frame at this size
-    // already, or cannot show it.
-    std::string Show(const PcDisplay& display, std::optional<CellSize> cell, int rows = kTextRows);
+    // (1-25) of a terminal with `terminalRows` rows; nothing if the terminal
+    // shows this very frame at this size already, or cannot show it.
+    std::string Show(const PcDisplay& display, std::optional<CellSize> cell, int rows = kTextRows,
+                     int terminalRows = kTextRows);
 
     // The bytes that take the picture away (a kitty image is deleted; a sixel
     // image goes with the text screen's full repaint).
@@ -62,6 +76,7 @@ private:
     struct Shown {
         std::optional<CellSize> cell;
         int rows = kTextRows;
+        int terminalRows = kTextRows;
         GraphicsFrame frame;
     };
 
@@ -77,6 +92,7 @@ private:
     const std::string& Encode(const PcDisplay& display, int width_px, int height_px);
 
     GraphicsMethod method_;
+    SixelBands bands_;
     std::optional<Shown> shown_;
     std::deque<Encoded> encoded_;  // the most recently used first
 };

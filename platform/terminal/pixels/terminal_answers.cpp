@@ -11,6 +11,8 @@ namespace {
 // stored (a=q), sent directly (t=d).
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+constexpr std::string_view kVersionQuery = "\x1b[>0q";
+constexpr std::string_view kVersionAnswerStart = ">|";
 constexpr std::string_view kPrimaryDeviceAttributesQuery = "\x1b[c";
 constexpr int kSixelAttribute = 4;
 
@@ -37,6 +39,7 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
 std::string TerminalAnswers::Query(bool askCellSize) {
     std::string query(kKittyQuery);
     if (askCellSize) query += kCellSizeQuery;
+    query += kVersionQuery;
     query += kPrimaryDeviceAttributesQuery;
     return query;
 }
@@ -60,6 +63,14 @@ void TerminalAnswers::Take(const TerminalAnswer& answer) {
             return;
         case TerminalAnswer::Kind::ApplicationCommand:
             TakeApplicationCommand(answer.text);
+            return;
+        case TerminalAnswer::Kind::DeviceControl:
+            if (answer.text.starts_with(kVersionAnswerStart)) {
+                // Kept as printable ASCII only: it is compared, never shown.
+                version_.clear();
+                for (const char c : std::string_view(answer.text).substr(kVersionAnswerStart.size()))
+                    if (c >= 0x20 && c < 0x7F) version_ += c;
+            }
             return;
     }
 }

@@ -14,6 +14,8 @@
 //                                text after the ";" is an error message)
 //   ESC [ 6 ; height ; width t   the cell size in pixels (CSI 16 t)
 //   ESC [ ? attributes c         DA1; attribute 4 is sixel graphics
+//   ESC P > | name ESC \         the terminal's name and version (XTVERSION,
+//                                CSI > q), such as "XTerm(379)"
 // Terminals answer in order and every one answers DA1, which is asked last,
 // so the DA1 answer ends the probe. A terminal without the kitty protocol
 // says nothing to its query.
@@ -44,7 +46,7 @@ public:
     // DA1 alone: the question every terminal answers.
     static std::string_view DeviceQuery();
 
-    // The kitty query, CSI 16 t if `askCellSize`, then DA1.
+    // The kitty query, CSI 16 t if `askCellSize`, XTVERSION, then DA1.
     static std::string Query(bool askCellSize);
 
     // One answer the key decoder found; one it does not understand changes
@@ -59,6 +61,8 @@ public:
     // Kitty if it answered OK, else sixel if DA1 says so, else the mosaic.
     GraphicsMethod Method() const;
     std::optional<CellSize> ReportedCellSize() const { return cellSize_; }
+    // The terminal's XTVERSION answer (printable ASCII), or empty.
+    const std::string& TerminalVersion() const { return version_; }
 
 private:
     void TakeApplicationCommand(std::string_view text);
@@ -67,6 +71,7 @@ private:
     bool kittyOk_ = false;
     bool sixel_ = false;
     std::optional<CellSize> cellSize_;
+    std::string version_;
 };
 
 }  // namespace duvo

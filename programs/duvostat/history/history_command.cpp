@@ -187,9 +187,11 @@ void WriteGaps(HistoryDatabase& database, const HistoryBoard& board, const DayFi
     long missing = 0;
     int gaps = 0;
     ForEachGap(database, board, filter, [&](const DayGap& gap) {
-        out += IsoDateText(gap.first) + " to " + IsoDateText(gap.last) + "  (" + BoardDateText(gap.first) + " to " +
-               BoardDateText(gap.last) + "): " + std::to_string(gap.Days()) +
-               (gap.Days() == 1 ? " day" : " days") + " never collected\n";
+        out += gap.Days() == 1 ? IsoDateText(gap.first) + "  (" + BoardDateText(gap.first) + "): 1 day"
+                               : IsoDateText(gap.first) + " to " + IsoDateText(gap.last) + "  (" +
+                                     BoardDateText(gap.first) + " to " + BoardDateText(gap.last) +
+                                     "): " + std::to_string(gap.Days()) + " days";
+        out += " never collected\n";
         missing += gap.Days();
         ++gaps;
     });

@@ -1,6 +1,7 @@
 #include "programs/duvostat/history/history_store.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -208,12 +209,18 @@ std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryB
 
 void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
                 const std::function<void(const DayGap&)>& visit) {
-    DayFilter dated = filter;
-    dated.datedOnly = true;
+    // Found over all the board's days, then cut to the range: a range that
+    // starts inside a gap still shows that part of it.
+    const long from = filter.from ? DayNumber(*filter.from) : LONG_MIN;
+    const long to = filter.to ? DayNumber(*filter.to) : LONG_MAX;
     std::optional<long> previous;
-    ForEachDay(database, board, dated, [&](const HistoryDay& day) {
+    ForEachDay(database, board, {true, std::nullopt, std::nullopt}, [&](const HistoryDay& day) {
         const long number = DayNumber(*day.date);
-        if (previous && number - *previous > 1) visit({DateOfDayNumber(*previous + 1), DateOfDayNumber(number - 1)});
+        if (previous && number - *previous > 1) {
+            const long first = std::max(*previous + 1, from);
+            const long last = std::min(number - 1, to);
+            if (first <= last) visit({DateOfDayNumber(first), DateOfDayNumber(last)});
+        }
         previous = number;
     });
 }

@@ -109,7 +109,7 @@ std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, con
 std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryBoard& board);
 
 // Gives `visit` each run of calendar days missing between the board's
-// first and last day that `filter` takes, in calendar order.
+// first and last day, in calendar order, cut to `filter`'s range.
 void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
                 const std::function<void(const DayGap&)>& visit);
 

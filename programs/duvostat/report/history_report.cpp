@@ -33,7 +33,7 @@ void WriteReport(const std::string& folder, const HistoryBoard& board, std::span
     const std::optional<std::string> png = EncodeFramePng(*picture, failure);
     if (!png) throw Failure{std::string(kSiteChart) + ": " + failure};
     const SiteSource source{board, days, std::string(lastCollected), *png};
-    for (const SiteFile& file : BuildSite(source)) site.Stage(file.name, file.bytes);
+    BuildSite(source, [&](const SiteFile& file) { site.Stage(file.name, file.bytes); });
     site.Stage(kSiteChart, *png);
     site.Commit();
 }

@@ -209,13 +209,14 @@ int BadgeWidth_px(const SiteSource& source, const HistoryCalendar& calendar) {
     return LabelWidth_px(badge) + ValueWidth_px(badge);
 }
 
-std::vector<SiteFile> DataFiles(const SiteSource& source, const HistoryCalendar& calendar) {
-    return {{"history.json", HistoryJson(source, calendar)},
-            {"days.csv", DaysCsv(source)},
-            {"feed.xml", Feed(source, calendar)},
-            {"badge.svg", BadgeSvg(source, calendar)},
-            {"favicon.svg", FaviconSvg()},
-            {"embed.html", EmbedHtml(source)}};
+void DataFiles(const SiteSource& source, const HistoryCalendar& calendar,
+               const std::function<void(const SiteFile&)>& take) {
+    take({"history.json", HistoryJson(source, calendar)});
+    take({"days.csv", DaysCsv(source)});
+    take({"feed.xml", Feed(source, calendar)});
+    take({"badge.svg", BadgeSvg(source, calendar)});
+    take({"favicon.svg", FaviconSvg()});
+    take({"embed.html", EmbedHtml(source)});
 }
 
 std::string SiteCss() {
@@ -257,6 +258,10 @@ svg.screen { display: block; width: 100%; max-width: 800px; height: auto; image-
 .charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 460px), 1fr)); gap: 12px; }
 svg.chart { display: block; width: 100%; height: auto; }
 .table { max-width: 100%; overflow-x: auto; margin: 12px 0; }
+/* A period's tables side by side where the width allows, one under the
+   other on a phone. */
+.tables { display: flex; flex-wrap: wrap; gap: 0 24px; align-items: flex-start; }
+.tables > .table { min-width: 0; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 caption { text-align: left; color: var(--caption); padding: 4px 0; font-weight: bold; }
 th, td { border: 1px solid var(--rule); padding: 2px 8px; }
@@ -293,7 +298,7 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
   svg.chart .scale { stroke: #CCCCCC; }
   svg.chart .axes { stroke: #000000; }
   svg.chart text { fill: #000000; }
-  .charts { display: block; }
+  .charts, .tables { display: block; }
   figure.chart { max-width: 12cm; break-inside: avoid; }
   tr { break-inside: avoid; }
 }

@@ -13,6 +13,7 @@
 //   feed.xml      Atom: an entry a day collected, newest first, each
 //                 updated at the collect that stored it
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace duvo::stat {
 
 inline constexpr int kSiteDataSchema = 1;
 
-std::vector<SiteFile> DataFiles(const SiteSource& source, const HistoryCalendar& calendar);
+void DataFiles(const SiteSource& source, const HistoryCalendar& calendar,
+               const std::function<void(const SiteFile&)>& take);
 int BadgeWidth_px(const SiteSource& source, const HistoryCalendar& calendar);
 std::string SiteCss();
 

@@ -86,9 +86,8 @@ public:
     explicit SiteWriter(const SiteSource& source)
         : source_(source), calendar_(source.days), name_(BoardText(source.board.name)) {}
 
-    std::vector<SiteFile> Build() {
-        std::vector<SiteFile> files;
-        const auto add = [&](const Page& page) { files.push_back({page.file, Wrap(page)}); };
+    void Build(const std::function<void(const SiteFile&)>& take) {
+        const auto add = [&](const Page& page) { take({page.file, Wrap(page)}); };
         add(Overview());
         add(Months());
         add(Years());
@@ -102,9 +101,8 @@ public:
                 }
             }
         }
-        for (SiteFile& file : DataFiles(source_, calendar_)) files.push_back(std::move(file));
-        files.push_back({"style.css", SiteCss()});
-        return files;
+        DataFiles(source_, calendar_, take);
+        take({"style.css", SiteCss()});
     }
 
 private:
@@ -206,33 +204,45 @@ private:
                Chart(id + "-new-users", "New users a day", 10, period, Series(period, Field::NewUsers)) + "</div>\n";
     }
 
+    enum class DateLink { None, ToMonth };
+
+    // A row a day of the period with the fields' values, and a row for each
+    // run of days never collected.
+    std::string DayRows(const Period& period, const std::vector<Field>& fields, DateLink link) const {
+        const std::vector<Gap> gaps = calendar_.GapsIn(period);
+        std::string html;
+        std::size_t nextGap = 0;
+        for (long n = DayNumber(period.from); n <= DayNumber(period.to); ++n) {
+            const HistoryDay* day = calendar_.AtNumber(n);
+            if (!day) {
+                if (nextGap < gaps.size() && DayNumber(gaps[nextGap].from) == n) {
+                    const Gap& gap = gaps[nextGap++];
+                    html += "<tr class=\"gap\"><th scope=\"row\">" + GapText(gap) + "</th><td colspan=\"" +
+                            std::to_string(fields.size()) + "\">" + DaysText(gap.Days()) + " never collected</td></tr>\n";
+                }
+                continue;
+            }
+            const std::string date = link == DateLink::ToMonth
+                                         ? "<a class=\"date\" href=\"" + MonthFile(day->date->year, day->date->month) +
+                                               "\">" + IsoDateText(*day->date) + "</a>"
+                                         : DateTime(*day->date);
+            html += "<tr data-day=\"" + IsoDateText(*day->date) + "\"><th scope=\"row\">" + date + "</th>";
+            for (const Field field : fields) html += Cell(DayValue(day->record, field));
+            html += "</tr>\n";
+        }
+        return html;
+    }
+
     // A table a group of fields: a row a day of the period (a gap a row of
     // its own), the period's totals and averages at the foot.
     std::string DayTables(const std::string& id, const Period& period) const {
         const Sums sums = calendar_.SumOf(period);
-        const std::vector<Gap> gaps = calendar_.GapsIn(period);
-        std::string html;
+        std::string html = "<div class=\"tables\">\n";
         for (const FieldGroup& group : FieldGroups()) {
             html += "<div class=\"table\"><table class=\"days-" + std::string(group.id) + "\" id=\"" + id + "-" +
                     std::string(group.id) + "\">\n<caption>" + std::string(group.title) + " each day, " +
                     PeriodText(period) + "</caption>\n" + HeadRow("Date", group.fields) + "<tbody>\n";
-            std::size_t nextGap = 0;
-            for (long n = DayNumber(period.from); n <= DayNumber(period.to); ++n) {
-                const HistoryDay* day = calendar_.AtNumber(n);
-                if (!day) {
-                    if (nextGap < gaps.size() && DayNumber(gaps[nextGap].from) == n) {
-                        const Gap& gap = gaps[nextGap++];
-                        html += "<tr class=\"gap\"><th scope=\"row\">" + GapText(gap) + "</th><td colspan=\"" +
-                                std::to_string(group.fields.size()) + "\">" + DaysText(gap.Days()) +
-                                " never collected</td></tr>\n";
-                    }
-                    continue;
-                }
-                html += "<tr data-day=\"" + IsoDateText(*day->date) + "\"><th scope=\"row\">" + DateTime(*day->date) +
-                        "</th>";
-                for (const Field field : group.fields) html += Cell(DayValue(day->record, field));
-                html += "</tr>\n";
-            }
+            html += DayRows(period, group.fields, DateLink::None);
             html += "</tbody>\n<tfoot>\n<tr" + PeriodAttributes(period) + "><th scope=\"row\">Total, " +
                     DaysText(sums.days) + "</th>";
             for (const Field field : group.fields) html += TotalCell(sums, field);
@@ -240,7 +250,7 @@ private:
             for (const Field field : group.fields) html += AverageCell(sums, field);
             html += "</tr>\n</tfoot>\n</table></div>\n";
         }
-        return html;
+        return html + "</div>\n";
     }
 
     struct PeriodRow {
@@ -252,7 +262,7 @@ private:
     // totals, and the whole span's at the foot.
     std::string PeriodTables(const std::string& id, const std::string& what, const std::string& head,
                              const std::vector<PeriodRow>& rows, const std::optional<PeriodRow>& foot) const {
-        std::string html;
+        std::string html = "<div class=\"tables\">\n";
         for (const FieldGroup& group : FieldGroups()) {
             const bool first = &group == &FieldGroups().front();
             html += "<div class=\"table\"><table class=\"periods-" + std::string(group.id) + "\" id=\"" + id + "-" +
@@ -275,7 +285,7 @@ private:
             if (foot) html += "<tfoot>\n" + row(*foot) + "</tfoot>\n";
             html += "</table></div>\n";
         }
-        return html;
+        return html + "</div>\n";
     }
 
     std::vector<PeriodRow> MonthRows(std::optional<int> onlyYear) const {
@@ -401,27 +411,11 @@ private:
                     "days never collected marked.</p>\n";
             const Period all = calendar_.All();
             const Sums sums = calendar_.SumOf(all);
-            const std::vector<Gap> gaps = calendar_.GapsIn(all);
             const std::vector<Field> fields = {Field::Activity, Field::Calls, Field::NewUsers, Field::PublicPosts,
                                                Field::PrivatePosts};
             body += "<div class=\"table\"><table class=\"days-calls\" id=\"all-days\">\n<caption>Each day, " +
                     PeriodText(all) + "</caption>\n" + HeadRow("Date", fields) + "<tbody>\n";
-            std::size_t nextGap = 0;
-            for (long n = DayNumber(all.from); n <= DayNumber(all.to); ++n) {
-                const HistoryDay* day = calendar_.AtNumber(n);
-                if (!day) {
-                    if (nextGap < gaps.size() && DayNumber(gaps[nextGap].from) == n) {
-                        const Gap& gap = gaps[nextGap++];
-                        body += "<tr class=\"gap\"><th scope=\"row\">" + GapText(gap) + "</th><td colspan=\"5\">" +
-                                DaysText(gap.Days()) + " never collected</td></tr>\n";
-                    }
-                    continue;
-                }
-                body += "<tr data-day=\"" + IsoDateText(*day->date) + "\"><th scope=\"row\"><a class=\"date\" href=\"" +
-                        MonthFile(day->date->year, day->date->month) + "\">" + IsoDateText(*day->date) + "</a></th>";
-                for (const Field field : fields) body += Cell(DayValue(day->record, field));
-                body += "</tr>\n";
-            }
+            body += DayRows(all, fields, DateLink::ToMonth);
             body += "</tbody>\n<tfoot>\n<tr" + PeriodAttributes(all) + "><th scope=\"row\">Total, " + DaysText(sums.days) +
                     "</th>";
             for (const Field field : fields) body += TotalCell(sums, field);
@@ -787,6 +781,8 @@ bool IsSiteFileName(std::string_view name) {
     return name.size() == 14 && name.starts_with("year-") && digits(5, 4) && name.ends_with(".html");
 }
 
-std::vector<SiteFile> BuildSite(const SiteSource& source) { return SiteWriter(source).Build(); }
+void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take) {
+    SiteWriter(source).Build(take);
+}
 
 }  // namespace duvo::stat

@@ -29,6 +29,7 @@
 // that of the last collect. Every text from the board is escaped, so no byte
 // of a DUVO.DAT or DuvoRead.Cfg can become markup.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ struct SiteSource {
 
 inline constexpr std::string_view kSiteChart = "activity-10.png";
 
-// Every file of the site but the 10-day picture, which the caller draws.
-std::vector<SiteFile> BuildSite(const SiteSource& source);
+// Every file of the site but the 10-day picture, which the caller draws,
+// handed to `take` one at a time, so that no more than one is held at once.
+void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take);
 
 // The days the 10-day picture shows: the last ten dated ones in calendar
 // order (the last ten of all when none is dated).
