@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/day_table.h"
 #include "platform/program_halt.h"
@@ -41,14 +42,35 @@ void RunBrowser(PcPlatform& platform, ProgramState& state, const ViewerScreens& 
 
 namespace {
 
-void ShowReportUntilKey(PcPlatform& platform, std::string_view report, std::string_view wordsLine) {
+// The text in rows of at most `width` characters, broken at spaces; a word
+// longer than a row is cut.
+std::vector<std::string_view> WrappedRows(std::string_view text, std::size_t width) {
+    std::vector<std::string_view> rows;
+    while (text.size() > width) {
+        std::size_t cut = text.rfind(' ', width);
+        if (cut == std::string_view::npos || cut == 0) cut = width;
+        rows.push_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    if (!text.empty()) rows.push_back(text);
+    return rows;
+}
+
+void ShowReportUntilKey(PcPlatform& platform, std::string_view report, std::string_view wordsLine,
+                        std::string_view note) {
     while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.remove_suffix(1);
     try {
         platform.console.WriteText(report);
         platform.console.EndLine();
-        if (!wordsLine.empty()) {
-            platform.console.WriteText(wordsLine);
-            platform.console.EndLine();
+        // The words and the note under the DOS line, wrapped between words;
+        // a row stops short of the last column, where the console would
+        // already move on to the next line.
+        for (const std::string_view text : {wordsLine, note}) {
+            for (const std::string_view row : WrappedRows(text, static_cast<std::size_t>(kTextColumns - 1))) {
+                platform.console.WriteText(row);
+                platform.console.EndLine();
+            }
         }
         platform.console.Present();
         // Any key, a close or the end of input ends the wait alike; the exit
@@ -72,7 +94,8 @@ std::string FailureLine(std::string_view program, std::string_view words) {
            "; to check the board: cd '" + TerminalSafeText(folder, NonAscii::Escaped, "\\'") + "' && duvostat check";
 }
 
-int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens, ReportDisplay reportDisplay) {
+int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens, ReportDisplay reportDisplay,
+              std::string_view screenNote) {
     // The state is large only by the day table; it lives here for the run.
     PcPlatform platform(frontEnd);
     ProgramState state;
@@ -91,7 +114,7 @@ int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens, ReportDisplay re
         // A stop whose message went to the console (Ctrl-Break, a graphics
         // error) must show it; a file failure leaves the terminal untouched.
         if (report.empty()) platform.console.Present();
-        else if (reportDisplay == ReportDisplay::StandardOutputAndScreen) ShowReportUntilKey(platform, report, wordsLine);
+        else if (reportDisplay == ReportDisplay::StandardOutputAndScreen) ShowReportUntilKey(platform, report, wordsLine, screenNote);
     }
     frontEnd.Close();
     if (!report.empty()) {

@@ -47,8 +47,9 @@ std::string FailureLine(std::string_view program, std::string_view words);
 // the browser, closes the front end, writes any report on standard output and
 // returns the exit code. A file failure's words follow on standard error
 // (FailureLine), and with StandardOutputAndScreen on the screen too, under
-// the report.
+// the report, and under them `screenNote` (the window's words for a folder
+// with no board).
 int RunViewer(FrontEnd& frontEnd, const ViewerScreens& screens,
-              ReportDisplay reportDisplay = ReportDisplay::StandardOutput);
+              ReportDisplay reportDisplay = ReportDisplay::StandardOutput, std::string_view screenNote = {});
 
 }  // namespace duvo

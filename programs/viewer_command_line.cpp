@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "programs/remembered_board.h"
+
 namespace duvo {
 namespace {
 
@@ -42,11 +44,14 @@ constexpr ProgramText kWindowText{
     "[OPTIONS] [FOLDER]",
     "Shows a bulletin-board system's daily statistics (DUVO.DAT) in a window, as\n"
     "a PC showed them. It runs in FOLDER, or in the current folder, which holds\n"
-    "DuvoRead.Cfg.\n"
+    "DuvoRead.Cfg; when that has none, in the board folder it remembers.\n"
     "\n"
     "Options:\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  --remember FOLDER  run in FOLDER and remember it (in\n"
+    "                     $XDG_CONFIG_HOME/duvoread/viewer.conf); dropping a\n"
+    "                     folder on the window does the same\n"
+    "  -h, --help         show this help and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Keys: Enter the next day, G the chart, X leave, F11 full screen.\n"
     "Exit status: 0 after X, 1 with no display, 255 after Ctrl-C or a close, the\n"
@@ -132,6 +137,10 @@ CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::
                             std::string(text.help));
         } else if (argument == "--version") {
             return Finished(std::string(text.name) + " (DuvoRead) " DUVOREAD_VERSION "\n");
+        } else if (kind == ViewerKind::Window && name == "--remember") {
+            if (!hasValue && i + 1 == arguments.size()) return UsageError(text, "--remember needs a FOLDER");
+            positionals.push_back(hasValue ? argument.substr(equals + 1) : arguments[++i]);
+            outcome.options.rememberBoard = true;
         } else if (terminal && argument == "--terminal-palette") {
             outcome.options.terminalPalette = true;
         } else if (terminal && name == "--charset") {
@@ -171,6 +180,25 @@ std::optional<int> PrepareViewerRun(ViewerKind kind, int argc, char** argv, View
         return outcome.exitCode;
     }
     options = outcome.options;
+    if (kind == ViewerKind::Window) {
+        const std::string confPath = ViewerConfPath();
+        if (options.rememberBoard) {
+            if (const std::string problem = RememberBoard(confPath, *options.boardFolder); !problem.empty()) {
+                std::fprintf(stderr, "%s: cannot remember the board folder %s: %s\n", std::string(TextOf(kind).name).c_str(),
+                             QuoteArgument(*options.boardFolder).c_str(), EscapeForTerminal(problem).c_str());
+            }
+        } else if (!options.boardFolder && !CurrentFolderHasConfiguration()) {
+            // A remembered folder that is gone leaves the window where it
+            // started, where it says that there is no board.
+            const std::optional<std::string> remembered = RememberedBoard(confPath);
+            if (remembered && ::chdir(remembered->c_str()) != 0) {
+                const int error = errno;
+                std::fprintf(stderr, "%s: cannot enter the remembered board folder %s: %s\n",
+                             std::string(TextOf(kind).name).c_str(), QuoteArgument(*remembered).c_str(),
+                             std::strerror(error));
+            }
+        }
+    }
     if (options.boardFolder && ::chdir(options.boardFolder->c_str()) != 0) {
         const int error = errno;
         std::fprintf(stderr, "%s: cannot enter the board folder %s: %s\n", std::string(TextOf(kind).name).c_str(),

@@ -26,12 +26,13 @@ inline constexpr int kNoFolderExitCode = 66;  // EX_NOINPUT: the board folder ca
 
 enum class ViewerKind {
     Terminal,  // duvoread: [--charset=NAME] [--terminal-palette] [FOLDER]
-    Window,    // duvoread-window: [FOLDER]
+    Window,    // duvoread-window: [--remember] [FOLDER]
     Headless,  // duvoread-headless: OUTDIR
 };
 
 struct ViewerOptions {
     std::optional<std::string> boardFolder;  // none: the current folder
+    bool rememberBoard = false;  // the window's --remember: keep boardFolder in viewer.conf
     std::string outputFolder;  // the headless program's OUTDIR
     std::string charset;       // empty unless given: auto, utf-8, cp437 or ascii
     bool terminalPalette = false;
@@ -57,7 +58,9 @@ std::string QuoteArgument(std::string_view text);
 
 // What a viewer program does before it starts the viewer: parses the
 // command line, writes help, version or the error, and enters the board
-// folder (chdir). Returns the exit code to end with, or nullopt and the
+// folder (chdir). The window also remembers the folder (--remember), or,
+// given none, enters the remembered one when the current folder has no
+// DuvoRead.Cfg (programs/remembered_board.h). Returns the exit code to end with, or nullopt and the
 // options to run the viewer with.
 std::optional<int> PrepareViewerRun(ViewerKind kind, int argc, char** argv, ViewerOptions& options);
 

@@ -267,6 +267,34 @@ TEST_F(Report, WritesInAFolderWhoseParentItCannotWriteAndSaysWhichFolderIsReadOn
     EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
 }
 
+// Under a file size limit of 20 KB (ulimit -f 20) the first page cannot be
+// written: the file is named, and nothing of the report is left, neither a
+// folder it made nor a staged file; an earlier site stays whole.
+TEST_F(Report, AWriteThatFailsNamesTheFileAndLeavesNothingBehind) {
+    const auto limited = [&](const fs::path& site) {
+        const fs::path err = board_.Board().Folder() / "err.txt";
+        ProgramRun run;
+        run.exitCode = Shell("ulimit -f 20; " + Quoted(std::string(DUVO_BUILD_DIR) + "/duvostat") + " report " +
+                             Quoted(site.string()) + " --db " + Quoted(board_.Database()) + " 2> " + Quoted(err.string()));
+        run.err = ReadWholeFile(err);
+        return run;
+    };
+    const ProgramRun fresh = limited(site_);
+    EXPECT_EQ(fresh.exitCode, 2);
+    EXPECT_TRUE(Contains(fresh.err, site_.string() + "/.index.html.new: File too large")) << fresh.err;
+    EXPECT_FALSE(fs::exists(site_));
+
+    ASSERT_EQ(Write().exitCode, 0);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : FilesIn(site_)) before[name] = ReadWholeFile(site_ / name);
+    board_.WriteTable(DatedTable(40, 25));
+    ASSERT_EQ(board_.Run("collect").exitCode, 0);
+    EXPECT_EQ(limited(site_).exitCode, 2);
+    std::map<std::string, std::string> after;
+    for (const std::string& name : FilesIn(site_)) after[name] = ReadWholeFile(site_ / name);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(Report, TheSameHistoryLeavesEveryFileAsItWasAndFilesNoLongerWrittenGo) {
     ASSERT_EQ(Write().exitCode, 0);
     std::map<std::string, std::pair<std::string, fs::file_time_type>> before;

@@ -1,6 +1,7 @@
 // The board's history: collecting DUVO.DAT into the database, reading the
 // days back, and every way the database can refuse.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "programs/duvostat/history/history_database.h"
 #include "programs/duvostat/history/history_store.h"
 #include "tests/support/history_fixture.h"
+#include "tests/support/pty.h"
 
 namespace duvo {
 namespace {
@@ -348,6 +350,33 @@ TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
     EXPECT_EQ(ReadWholeFile(board_.Database()), before);
     const ProgramRun folder = board_.Run("history", {"--dat", "BOARD", "--force"});
     EXPECT_TRUE(Contains(folder.err, "BOARD is a folder; --dat names the file to write")) << folder.err;
+}
+
+TEST_F(History, ADatIsNeverWrittenOnATerminal) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    const std::string program = std::string(DUVO_BUILD_DIR) + "/duvostat";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"history", "--db", board_.Database(), "--dat", "-"},
+          std::vector<std::string>{"import", "--format", "tsv", "-o", "-", "/dev/null"}}) {
+        test::Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pty.Terminal(), STDOUT_FILENO);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments[0];
+        EXPECT_EQ(pty.Output(), "") << arguments[0];
+    }
 }
 
 TEST_F(History, AnEmptyOrHalfMadeDatabaseIsNothingToReadOrNotAHistory) {

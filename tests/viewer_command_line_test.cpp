@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "programs/remembered_board.h"
 
 namespace duvo {
 namespace {
@@ -44,6 +49,46 @@ TEST(ViewerCommandLine, OptionsAndFolderThatRun) {
         EXPECT_EQ(outcome.options.terminalPalette, c.palette);
         EXPECT_EQ(outcome.standardOutput + outcome.standardError, "");
     }
+}
+
+TEST(ViewerCommandLine, TheWindowRemembersTheFolderItIsGiven) {
+    for (const auto& arguments : {std::vector<std::string_view>{"--remember", "/srv/bbs"}, {"--remember=/srv/bbs"}}) {
+        const CommandLineOutcome outcome = Parse(ViewerKind::Window, arguments);
+        ASSERT_TRUE(outcome.run) << outcome.standardError;
+        EXPECT_EQ(outcome.options.boardFolder, "/srv/bbs");
+        EXPECT_TRUE(outcome.options.rememberBoard);
+    }
+    EXPECT_FALSE(Parse(ViewerKind::Window, {"/srv/bbs"}).options.rememberBoard);
+}
+
+// viewer.conf: where it is, what --remember writes and what is read back.
+TEST(RememberedBoard, KeptInTheUsersConfigurationFolder) {
+    const std::string home = (std::filesystem::temp_directory_path() / "duvo-remember-XXXXXX").string();
+    std::string folder = home;
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    ::setenv("HOME", folder.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ViewerConfPath(), folder + "/.config/duvoread/viewer.conf");
+    ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    EXPECT_EQ(ViewerConfPath(), folder + "/.config/duvoread/viewer.conf");
+    ::setenv("XDG_CONFIG_HOME", (folder + "/xdg").c_str(), 1);
+    const std::string conf = ViewerConfPath();
+    EXPECT_EQ(conf, folder + "/xdg/duvoread/viewer.conf");
+
+    EXPECT_EQ(RememberedBoard(conf), std::nullopt) << "nothing remembered yet";
+    std::filesystem::create_directory(folder + "/bbs");
+    EXPECT_EQ(RememberBoard(conf, folder + "/bbs"), "");
+    EXPECT_EQ(RememberedBoard(conf), folder + "/bbs");
+    // What cannot be a board folder is refused, and the one kept stays.
+    EXPECT_EQ(RememberBoard(conf, folder + "/none"), "No such file or directory");
+    EXPECT_EQ(RememberBoard(conf, conf), "it is not a folder");
+    EXPECT_EQ(RememberBoard(conf, folder + "/a\nboard=/etc"), "that folder name cannot be kept");
+    EXPECT_EQ(RememberedBoard(conf), folder + "/bbs");
+    // The last board line counts; comments and other lines are passed over.
+    std::ofstream(conf) << "# mine\nboard=/first\ncolour=green\n\nboard=/second\n";
+    EXPECT_EQ(RememberedBoard(conf), "/second");
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ViewerCommandLine, HeadlessTakesExactlyOneOutputFolder) {
@@ -95,6 +140,9 @@ TEST(ViewerCommandLine, MistakesAreOneSafeLineOnStandardErrorWithExit64) {
         {"a flag given a value", T, {"--terminal-palette=yes"}, "unknown option"},
         {"two folders", T, {"a", "b"}, "one FOLDER only"},
         {"the window has no charset", W, {"--charset=ascii"}, "duvoread-window: unknown option"},
+        {"remember with no folder", W, {"--remember"}, "--remember needs a FOLDER"},
+        {"remember and a second folder", W, {"--remember", "a", "b"}, "one FOLDER only"},
+        {"only the window remembers", T, {"--remember", "a"}, "unknown option '--remember'"},
         {"control bytes are escaped", T, {"--\x1b]0;owned\x07\x9b" "2J'"}, "'--\\x1B]0;owned\\x07\\x9B2J\\x27'"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,6 @@
 namespace duvo {
 namespace {
 
-constexpr const char* kWindowTitle = "DuvoRead";
 constexpr std::string_view kProgramName = "duvoread-window";
 constexpr std::string_view kNoDisplay = "no display to open a window on";
 
@@ -65,6 +65,7 @@ KeyEvent WindowFrontEnd::NextKey() {
             return key;
         }
         if (closeRequested_) return KeyEvent::CtrlBreak();
+        if (!droppedFolder_.empty()) throw ProgramHalt{kBoardDroppedExitCode, {}};
 
         SDL_Event event;
         if (Blinking()) {
@@ -133,7 +134,7 @@ bool WindowFrontEnd::OpenWindow() {
     // start-up time. Other desktops (Wayland) have only the texture way.
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const PixelSize size = options_.windowSize.value_or(DefaultWindowSize(DesktopSize()));
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
                                size.height_px, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         ReportFailure("cannot open a window", SDL_GetError());
@@ -191,6 +192,13 @@ void WindowFrontEnd::HandleEvent(const SDL_Event& event) {
             } else if (press.action == WindowKeyPress::Action::ToggleFullScreen && event.key.repeat == 0) {
                 ToggleFullScreen();
             }
+            break;
+        }
+        case SDL_DROPFILE: {
+            const std::string dropped = event.drop.file != nullptr ? event.drop.file : "";
+            SDL_free(event.drop.file);
+            std::error_code error;
+            if (!dropped.empty() && std::filesystem::is_directory(dropped, error)) droppedFolder_ = dropped;
             break;
         }
         case SDL_TEXTINPUT:

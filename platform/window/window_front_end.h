@@ -21,9 +21,12 @@
 // cursor; in graphics mode it waits for events alone. Exposure and resizing
 // redraw the last presented display. Keys: window_keys.h; F11 and Alt-Enter
 // toggle full screen. Closing the window ends the program as Ctrl-Break does.
+// A folder dropped on the window ends the run too, so the program can show
+// the board in it (DroppedFolder); other drops are passed over.
 
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "platform/front_end.h"
 #include "platform/pc_display.h"
@@ -43,7 +46,13 @@ struct WindowOptions {
     // The window's first size; by default the largest multiple of 640x480
     // that fits the desktop.
     std::optional<PixelSize> windowSize;
+    // UTF-8, as the desktop shows it.
+    std::string title = "DuvoRead";
 };
+
+// The exit code of a run that a folder dropped on the window ended, so
+// that the program can start again in it.
+inline constexpr int kBoardDroppedExitCode = 0;
 
 class WindowFrontEnd : public FrontEnd {
 public:
@@ -61,6 +70,9 @@ public:
     // opens. For tests.
     RgbImage WindowPixels() const;
     bool FullScreen() const;
+    // A folder dropped on the window, which ended the run (at the next key
+    // read, with kBoardDroppedExitCode); empty if none was.
+    const std::string& DroppedFolder() const { return droppedFolder_; }
 
 private:
     enum class WindowState { NotOpened, Open, NoDisplay, Closed };
@@ -83,6 +95,7 @@ private:
     // its text ("x"), which is not a key of its own.
     bool dropNextText_ = false;
     bool closeRequested_ = false;
+    std::string droppedFolder_;
 };
 
 }  // namespace duvo

@@ -16,6 +16,8 @@ for tool in Xvfb xdotool import; do
 done
 
 work=$(mktemp -d)
+# The window's remembered board lives here, not in the caller's home.
+export XDG_CONFIG_HOME=$work/config
 program_pid=
 xvfb_pid=
 cleanup() {
@@ -65,7 +67,7 @@ window=
 start_program() {  # [folder]
   (cd "${1:-$work/board}" && exec "$program" >"$work/out" 2>"$work/err") &
   program_pid=$!
-  window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead$' | head -n1) ||
+  window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead' | head -n1) ||
     fail "no window appeared"
   xdotool windowfocus --sync "$window"
 }
@@ -137,10 +139,49 @@ grep -q '^Runtime error 002 at 0001:0041\.' "$work/out" || fail "missing DuvoRea
 [ "$(cat "$work/err")" = "$missing_config_words" ] ||
   fail "missing DuvoRead.Cfg in the window: standard error: $(cat "$work/err")"
 
+# The title names the board.
+board_name=$(head -n1 "$work/board/DuvoRead.Cfg" | tr -d '\r')
+title_is() {  # title
+  [ "$(xdotool getwindowname "$window")" = "$1" ] || fail "the window's title is '$(xdotool getwindowname "$window")', expected '$1'"
+}
+
+# --remember FOLDER runs in the folder and keeps it; a later start with no
+# FOLDER, in a folder with no DuvoRead.Cfg, shows that board.
+(cd "$work/empty" && exec "$program" --remember "$work/board" >"$work/out" 2>"$work/err") &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead' | head -n1) ||
+  fail "no window appeared for --remember"
+expect_screen title
+title_is "DuvoRead — $board_name"
+xdotool windowfocus --sync "$window"
+xdotool key Return
+expect_screen record
+xdotool key x
+wait_for_exit
+[ "$rc" -eq 0 ] || fail "--remember: exit code $rc after x, expected 0"
+grep -qx "board=$work/board" "$XDG_CONFIG_HOME/duvoread/viewer.conf" ||
+  fail "viewer.conf does not name the board: $(cat "$XDG_CONFIG_HOME/duvoread/viewer.conf" 2>&1)"
+start_program "$work/empty"
+expect_screen title
+title_is "DuvoRead — $board_name"
+xdotool key Return
+expect_screen record
+xdotool key x
+wait_for_exit
+# Where there is a DuvoRead.Cfg it wins, as on the PC.
+mkdir "$work/other"
+printf 'Other Board\r\nSysop\r\nnowhere\r\n5\r\n' > "$work/other/DuvoRead.Cfg"
+start_program "$work/other"
+title_is "DuvoRead — Other Board"
+wait_for_exit_after_a_key() { xdotool key space; wait_for_exit; }
+wait_for_exit_after_a_key
+[ "$rc" -eq 3 ] || fail "a folder with its own DuvoRead.Cfg: exit code $rc, expected 3 (its own board folder is missing)"
+rm -r "$XDG_CONFIG_HOME"
+
 # The board folder on the command line: run as if started there.
 (cd / && exec "$program" "$work/board" >"$work/out" 2>"$work/err") &
 program_pid=$!
-window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead$' | head -n1) ||
+window=$(timeout 20 xdotool search --sync --pid "$program_pid" --name '^DuvoRead' | head -n1) ||
   fail "no window appeared for duvoread-window FOLDER"
 expect_screen title
 xdotool windowfocus --sync "$window"

@@ -262,6 +262,23 @@ async function main() {
     check(pages.filter((f) => f.startsWith('month-')).length === 37, 'one page a month');
     check(pages.filter((f) => f.startsWith('year-')).length === 4, 'one page a year');
 
+    // The data beside the pages: what other programs read.
+    const json = JSON.parse(fs.readFileSync(path.join(site, 'history.json'), 'utf8'));
+    check(json.schema === 1, `history.json's schema is ${json.schema}`);
+    check(json.days.length === days.size && json.days.every((day) => days.has(day.date)),
+        `history.json holds ${json.days.length} days, the history ${days.size}`);
+    const recordFields = ['users300', 'users1200', 'users2400', 'users9600', 'usersOther', 'percentActivity', 'totalCalls',
+        'newUsers', 'publicPosts', 'privatePosts', 'sysopNotes', 'uploads', 'downloads', 'kbUploaded', 'kbDownloaded'];
+    check(json.days.every((day) => recordFields.every((field) => day[field] === days.get(day.date)?.[field])),
+        'history.json holds every field as the history does');
+    check(JSON.stringify(json.gaps) === JSON.stringify([{ from: '2000-02-10', to: '2000-02-18', days: 9 }]),
+        `history.json's gaps: ${JSON.stringify(json.gaps)}`);
+    check(json.board.name === 'The <i>Night</i> Owl & "Friends" \u2550\u2591\u263A', `history.json's name: ${json.board.name}`);
+    const csv = fs.readFileSync(path.join(site, 'days.csv'), 'utf8').trim().split('\r\n');
+    check(csv.length === days.size + 1 && csv[1].startsWith('1998-03-14,"03/14/98",'), `days.csv: ${csv.length} lines, ${csv[1]}`);
+    const lastIso = iso(lastDay);
+    check(fs.readFileSync(path.join(site, 'badge.svg'), 'utf8').includes(`calls ${lastIso}: ${days.get(lastIso).totalCalls}`),
+        'the badge shows the last day\'s calls');
     const vnu = vnuErrors(site);
     check(vnu.errors.length === 0, `the Nu Html Checker: ${vnu.errors.length} errors:\n  ${vnu.errors.slice(0, 20).join('\n  ')}`);
     console.log(`vnu: ${vnu.files} files, ${vnu.errors.length} errors`);
@@ -302,6 +319,20 @@ async function main() {
                 }
             }
         }
+        // The feed, as the browser's XML parser reads it.
+        await page.goto(base + 'index.html');
+        const feed = await page.evaluate(async () => {
+            const text = await (await fetch('feed.xml')).text();
+            const xml = new DOMParser().parseFromString(text, 'application/xml');
+            const entries = [...xml.getElementsByTagName('entry')];
+            return { error: xml.getElementsByTagName('parsererror').length, entries: entries.length,
+                ids: new Set(entries.map((e) => e.getElementsByTagName('id')[0]?.textContent)).size,
+                whole: entries.every((e) => ['title', 'id', 'updated', 'content'].every((tag) => e.getElementsByTagName(tag).length === 1)),
+                first: entries[0]?.getElementsByTagName('title')[0]?.textContent };
+        });
+        check(feed.error === 0 && feed.entries === days.size && feed.ids === days.size && feed.whole,
+            `the feed: ${JSON.stringify(feed)}`);
+        check(feed.first === `${lastIso}: ${days.get(lastIso).totalCalls} calls`, `the feed's newest entry: ${feed.first}`);
         check(consoleErrors.length === 0, `the pages logged errors: ${consoleErrors.slice(0, 5).join(' | ')}`);
         check(totalsChecked > 1000, `${totalsChecked} totals and averages checked`);
         console.log(`axe-core: ${axeRuns} runs (${pages.length} pages, 2 widths, 2 themes); ${totalsChecked} totals checked`);

@@ -27,6 +27,7 @@
 
 #include "core/day_record.h"
 #include "core/driver.h"
+#include "programs/remembered_board.h"
 #include "platform/window/screen_image.h"
 #include "platform/window/screen_painter.h"
 #include "screens/viewer_screens.h"
@@ -130,7 +131,8 @@ int Expect(const std::filesystem::path& folder, const std::string& shotPath, con
     program_invocation_short_name = const_cast<char*>("duvoread-window");
     const int exitCode = duvo::RunViewer(frontEnd, duvo::StandardScreens(),
                                          report ? duvo::ReportDisplay::StandardOutputAndScreen
-                                                : duvo::ReportDisplay::StandardOutput);
+                                                : duvo::ReportDisplay::StandardOutput,
+                                         report ? duvo::kNoBoardNote : std::string_view{});
     const bool stoppedAsExpected = report ? exitCode != 0 : exitCode == 0;
     if (!stoppedAsExpected || frontEnd.shown.size() <= std::size_t(index)) {
         std::cerr << (report ? "the program did not stop with a report here\n"

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -261,6 +262,36 @@ TEST_F(WindowFrontEndTest, ClosingTheWindowIsCtrlBreak) {
     EXPECT_EQ(window.NextKey(), KeyEvent::CtrlBreak()) << "and stays closed";
 }
 
+// A folder dropped on the window ends the run, so that the program can
+// start again in it; a file dropped is passed over.
+TEST_F(WindowFrontEndTest, AFolderDroppedEndsTheRunAndIsKept) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string file = (folder / "duvo-window-drop-XXXXXX").string();
+    std::string created = file;
+    const int fd = mkstemp(created.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    WindowFrontEnd window(WindowOptions{kWindowSize});
+    window.Present(PcDisplay{});
+    PushText("a");
+    for (const std::string& path : {created, folder.string()}) {
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = SDL_strdup(path.c_str());
+        SDL_PushEvent(&drop);
+    }
+    EXPECT_EQ(window.NextKey(), KeyEvent::Character('a'));
+    try {
+        window.NextKey();
+        ADD_FAILURE() << "the run went on after the drop";
+    } catch (const ProgramHalt& halt) {
+        EXPECT_EQ(halt.exitCode, kBoardDroppedExitCode);
+        EXPECT_EQ(halt.report, "");
+    }
+    EXPECT_EQ(window.DroppedFolder(), folder.string());
+    std::filesystem::remove(created);
+}
+
 TEST_F(WindowFrontEndTest, ResizingRedrawsAtTheNewSize) {
     PcDisplay display;
     display.mode = DisplayMode::Graphics;
@@ -338,13 +369,20 @@ TEST_F(WindowFrontEndTest, AFileFailureShowsItsReportUntilTheWindowCloses) {
             ASSERT_EQ(ShownAt(shown.window, viewport, x, y), set ? 0xAAAAAA : kBlack) << "picture pixel " << x << "," << y;
         }
     }
-    // The words under the DOS line, on as many rows as they need.
-    std::string rows;
-    for (int row = 1; row < kTextRows; ++row)
-        for (int column = 0; column < kTextColumns; ++column) rows += char(shown.display.Cell(column, row).character);
-    EXPECT_EQ(rows.substr(0, words.size()), words);
-    EXPECT_EQ(shown.display.cursorRow, 1 + int(words.size() + kTextColumns - 1) / kTextColumns)
-        << "the cursor below the words";
+    // The words under the DOS line, on as many rows as they need, broken
+    // between words.
+    std::string shownWords;
+    int row = 1;
+    for (; row < kTextRows; ++row) {
+        std::string text;
+        for (int column = 0; column < kTextColumns; ++column) text += char(shown.display.Cell(column, row).character);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text.empty()) break;
+        shownWords += (shownWords.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(shownWords, words);
+    EXPECT_GT(row, 2) << "the words take more than one row";
+    EXPECT_EQ(shown.display.cursorRow, row) << "the cursor below the words";
 }
 
 }  // namespace

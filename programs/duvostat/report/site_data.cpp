@@ -281,6 +281,10 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
   header.site { margin: 0 -6px 8px; padding: 4px 6px; }
   th, td { padding: 2px 4px; }
   thead th { font-size: 0.85em; }
+  /* A chart is drawn 640 units wide; on a phone its labels are drawn
+     larger in those units, so that they stay readable at a third the size. */
+  svg.chart text { font-size: 18px; }
+  svg.chart text.heading { font-size: 15px; }
 }
 @media print {
   :root { --ground: #FFFFFF; --text: #000000; --strong: #000000; --heading: #000000; --link: #000000;

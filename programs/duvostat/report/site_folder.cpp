@@ -104,6 +104,9 @@ SiteFolder::~SiteFolder() {
         for (const std::string& name : staged_) ::unlinkat(fd_, StagingName(name).c_str(), 0);
     }
     ::close(fd_);  // gives back the lock
+    // A folder this report made and could not fill goes too (rmdir takes
+    // only an empty one).
+    if (!committed_ && made_) ::rmdir(folder_.c_str());
 }
 
 void SiteFolder::FailAt(const std::string& name, int error) const {

@@ -17,7 +17,7 @@
 //      flushed, then the report's files that this report no longer writes
 //      are removed, and the folder flushed again.
 // A failure before Commit removes the staged files and leaves the folder
-// as it was. Every error names the path that failed.
+// as it was (a folder the report made, removed). Every error names the path that failed.
 
 #include <string>
 #include <string_view>
