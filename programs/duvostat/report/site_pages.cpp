@@ -711,7 +711,7 @@ private:
             return {"index.html", "Overview", "index.html", body};
         }
         const Period recent = LastDays(kRecentDays);
-        body += "<section aria-labelledby=\"recent-title\">\n<h2 id=\"recent-title\">The last 30 days</h2>\n" +
+        body += "<section aria-labelledby=\"recent-title\">\n<h2 id=\"recent-title\">The last " + DaysText(recent.Days()) + "</h2>\n" +
                 Counts(recent) + PeriodCharts("recent", recent) + DayTables("recent", recent) + "</section>\n";
         body += ThisMonth() + AllTime() + Records() + TopDays() + Trends() + LastYear();
         return {"index.html", "Overview", "index.html", body};
