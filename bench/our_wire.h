@@ -18,7 +18,7 @@
 
 #include "bench/child_process.h"
 #include "platform/pc_display.h"
-#include "platform/terminal/pixels/answer_filter.h"
+#include "platform/terminal/pixels/terminal_answers.h"
 #include "platform/terminal/terminal_front_end.h"
 
 namespace duvo::bench {

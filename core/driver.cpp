@@ -63,9 +63,11 @@ void ShowReportUntilKey(PcPlatform& platform, std::string_view report, std::stri
     try {
         platform.console.WriteText(report);
         platform.console.EndLine();
-        // The words and the note under the DOS line, wrapped between words.
+        // The words and the note under the DOS line, wrapped between words;
+        // a row stops short of the last column, where the console would
+        // already move on to the next line.
         for (const std::string_view text : {wordsLine, note}) {
-            for (const std::string_view row : WrappedRows(text, static_cast<std::size_t>(kTextColumns))) {
+            for (const std::string_view row : WrappedRows(text, static_cast<std::size_t>(kTextColumns - 1))) {
                 platform.console.WriteText(row);
                 platform.console.EndLine();
             }

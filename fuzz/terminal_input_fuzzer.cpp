@@ -46,7 +46,7 @@
 #include "fuzz/fuzz_script.h"
 #include "platform/host/key_decoder.h"
 #include "platform/pc_display.h"
-#include "platform/terminal/pixels/answer_filter.h"
+#include "platform/terminal/pixels/terminal_answers.h"
 #include "platform/terminal/session/terminal_environment.h"
 #include "platform/terminal/terminal_front_end.h"
 
@@ -113,17 +113,15 @@ constexpr std::array<winsize, 4> kSizes = {{
     {60, 200, 200, 60},
 }};
 
-// Keys the probe and the decoder make of `bytes`: the probe, asked at the
-// start (only DA1 inside tmux), keeps every answer it knows for the whole
-// run (the answers to the pacing queries too) and hands on the rest.
+// Keys the decoder makes of `bytes` alone, reading answers as the front end
+// does (it asked at the start, only DA1 inside tmux): the front end, which
+// takes the answers in the same pass for the whole run (the answers to the
+// pacing queries too), must lose no key to them and make up none.
 std::vector<KeyEvent> ReferenceKeys(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> handedOn;
-    AnswerFilter probe;
-    for (const std::uint8_t byte : bytes) probe.Feed(byte, handedOn);
-    probe.Finish(handedOn);
     KeyDecoder decoder(KeyDecoder::Mode::Terminal);
     std::vector<KeyEvent> keys;
-    for (const std::uint8_t byte : handedOn) decoder.Feed(byte, keys);
+    std::vector<TerminalAnswer> answers;
+    for (const std::uint8_t byte : bytes) decoder.Feed(byte, keys, answers);
     decoder.Timeout(keys);
     return keys;
 }
@@ -260,7 +258,7 @@ void Run(std::uint8_t choice, std::span<const std::uint8_t> bytes) {
     close(ends[0]);
     fakeInputFd = fakeOutputFd = -1;
 
-    Require(keys == ReferenceKeys(bytes), "the keys are not what the probe hands on and the decoder makes of it");
+    Require(keys == ReferenceKeys(bytes), "the keys are not what the decoder makes of the bytes");
 }
 
 }  // namespace

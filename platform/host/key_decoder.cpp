@@ -106,6 +106,12 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
     }
 }
 
+void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out, std::vector<TerminalAnswer>& answers) {
+    answers_ = &answers;
+    Feed(byte, out);
+    answers_ = nullptr;
+}
+
 void KeyDecoder::Timeout(std::vector<KeyEvent>& out) {
     switch (state_) {
         case State::Escape:
@@ -204,6 +210,8 @@ bool KeyDecoder::StepEscape(std::uint8_t byte, std::vector<KeyEvent>& out) {
         case 'X':  // SOS
             Begin(State::ControlString);
             stringIntroducer_ = byte;
+            answerString_.clear();
+            answerStringTooLong_ = false;
             return true;
         case kEscape:
             // Esc pressed twice: the first one was a key by itself.
@@ -265,8 +273,22 @@ bool KeyDecoder::StepSequence(std::uint8_t byte, std::vector<KeyEvent>& out) {
     return false;
 }
 
+bool KeyDecoder::TakeAnswer(std::uint8_t finalByte) {
+    if (state_ != State::ControlSequence || sequenceLength_ == 0) return false;
+    const std::string text(sequence_.begin(), sequence_.begin() + static_cast<long>(sequenceLength_));
+    if (finalByte == 'c' && text.front() == '?') {
+        if (answers_) answers_->push_back({TerminalAnswer::Kind::DeviceAttributes, text.substr(1)});
+        return true;
+    }
+    if (finalByte == 't') {
+        if (answers_) answers_->push_back({TerminalAnswer::Kind::WindowReport, text});
+        return true;
+    }
+    return false;
+}
+
 void KeyDecoder::FinishSequence(std::uint8_t finalByte, std::vector<KeyEvent>& out) {
-    if (sequenceMalformed_) return;
+    if (sequenceMalformed_ || TakeAnswer(finalByte) || sequenceLength_ > kMaxKeySequenceBytes) return;
     const std::optional<Parameters> parameters = ParseParameters(sequence_.data(), sequenceLength_);
     if (!parameters) return;
     const auto emit = [&out](PcKey key, KeyModifiers modifiers) {
@@ -316,19 +338,46 @@ void KeyDecoder::FinishSequence(std::uint8_t finalByte, std::vector<KeyEvent>& o
 bool KeyDecoder::StepControlString(std::uint8_t byte, std::vector<KeyEvent>&) {
     if (state_ == State::ControlStringEscape) {
         state_ = State::Ground;
-        if (byte == '\\') return true;  // ST ends the string
+        if (byte == '\\') {  // ST ends the string
+            EndControlString();
+            return true;
+        }
         // The string was cut off; this Esc starts something new.
         Begin(State::Escape);
         return false;
     }
     if (byte == kBell) {
         state_ = State::Ground;
+        EndControlString();
     } else if (byte == kEscape) {
         state_ = State::ControlStringEscape;
+    } else if (MayBeAnswer() && byte < 0x20) {
+        // No answer holds a control: a half answer, then a key.
+        state_ = State::Ground;
+        return false;
     } else {
         stringHasContent_ = true;
+        if (MayBeAnswer() && !answerStringTooLong_) {
+            if (answerString_.size() < kMaxAnswerStringBytes) {
+                answerString_ += static_cast<char>(byte);
+            } else {
+                answerStringTooLong_ = true;
+            }
+        }
     }
     return true;
+}
+
+bool KeyDecoder::MayBeAnswer() const {
+    return answers_ != nullptr && (stringIntroducer_ == '_' || stringIntroducer_ == 'P');
+}
+
+void KeyDecoder::EndControlString() {
+    if (MayBeAnswer() && !answerStringTooLong_)
+        answers_->push_back({stringIntroducer_ == '_' ? TerminalAnswer::Kind::ApplicationCommand
+                                                      : TerminalAnswer::Kind::DeviceControl,
+                             answerString_});
+    answerString_.clear();
 }
 
 bool KeyDecoder::StepUtf8(std::uint8_t byte, std::vector<KeyEvent>& out) {

@@ -20,14 +20,38 @@
 // intermediate bytes 0x20-0x2F, a final byte 0x40-0x7E), and OSC, DCS, APC,
 // PM and SOS strings up to BEL or ST, since a terminal's answers to other
 // programs' queries may arrive on the input.
+//
+// The terminal's answers to the queries of the terminal front end come in
+// among the keys, and are read in the same pass: fed with a list of answers
+// as well, the decoder hands on each answer it finds there (the primary
+// device attributes, a window report such as the cell size, an APC or DCS
+// string) for the front end to make sense of. An answer holds no control:
+// read so, a control byte in an APC or DCS string cuts it short (a half
+// answer, then Enter) and is a key. (Fed without the list, such strings are
+// dropped whole, controls and all, as other programs' strings are.)
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/front_end.h"
 
 namespace duvo {
+
+// A terminal's answer to a query, as it came on the input.
+struct TerminalAnswer {
+    enum class Kind {
+        DeviceAttributes,    // ESC [ ? text c
+        WindowReport,        // ESC [ text t
+        ApplicationCommand,  // ESC _ text, ended by ST or BEL
+        DeviceControl,       // ESC P text, ended by ST or BEL
+    };
+    Kind kind;
+    std::string text;
+
+    friend bool operator==(const TerminalAnswer&, const TerminalAnswer&) = default;
+};
 
 class KeyDecoder {
 public:
@@ -42,8 +66,11 @@ public:
 
     explicit KeyDecoder(Mode mode = Mode::Terminal) : mode_(mode) {}
 
-    // Feeds one byte; any keys it completes are appended to `out`.
+    // Feeds one byte; any keys it completes are appended to `out`, and the
+    // terminal's answers are dropped.
     void Feed(std::uint8_t byte, std::vector<KeyEvent>& out);
+    // The same, with the answers appended to `answers`.
+    void Feed(std::uint8_t byte, std::vector<KeyEvent>& out, std::vector<TerminalAnswer>& answers);
 
     // Tells the decoder that kEscapeTimeout_ms passed with no byte: a pending
     // lone Esc is delivered, a cut-off sequence is dropped.
@@ -74,6 +101,12 @@ private:
     bool StepControlString(std::uint8_t byte, std::vector<KeyEvent>& out);
     bool StepUtf8(std::uint8_t byte, std::vector<KeyEvent>& out);
     void FinishSequence(std::uint8_t finalByte, std::vector<KeyEvent>& out);
+    // Hands on the sequence just ended if it is an answer; true if it was.
+    bool TakeAnswer(std::uint8_t finalByte);
+    void EndControlString();
+    // Answers are wanted, and the string being read is an APC or a DCS, the
+    // kinds they come in.
+    bool MayBeAnswer() const;
     void Begin(State state);
 
     Mode mode_;
@@ -82,12 +115,20 @@ private:
     // to the same Enter.
     bool afterCarriageReturn_ = false;
 
-    // The bytes between the introducer and the final byte of a sequence.
+    // The bytes between the introducer and the final byte of a sequence: a
+    // key's are at most kMaxKeySequenceBytes, an answer's kMaxSequenceBytes.
     // Longer sequences are still read to their end, then dropped.
-    static constexpr std::size_t kMaxSequenceBytes = 16;
+    static constexpr std::size_t kMaxKeySequenceBytes = 16;
+    static constexpr std::size_t kMaxSequenceBytes = 64;
     std::array<std::uint8_t, kMaxSequenceBytes> sequence_{};
     std::size_t sequenceLength_ = 0;
     bool sequenceMalformed_ = false;
+    // Where answers go while a Feed runs; null: dropped.
+    std::vector<TerminalAnswer>* answers_ = nullptr;
+    // An APC or DCS string's text, while it may be an answer.
+    static constexpr std::size_t kMaxAnswerStringBytes = 1024;
+    std::string answerString_;
+    bool answerStringTooLong_ = false;
 
     // The byte after Esc that opened a control string, and whether anything
     // followed it: Esc ] with nothing after it is Alt-].

@@ -78,12 +78,12 @@ void TerminalFrontEnd::SendProbe() {
     // them; what they can show is the mosaic in any case.
     if (insideMultiplexer_) graphicsMethod_ = GraphicsMethod::Mosaic;
     asked_ = true;
-    Write(insideMultiplexer_ ? std::string(AnswerFilter::DeviceQuery()) : AnswerFilter::Query(!PixelCellSize()));
+    Write(insideMultiplexer_ ? std::string(TerminalAnswers::DeviceQuery()) : TerminalAnswers::Query(!PixelCellSize()));
     pacing_.QuerySent(0, Clock::now());
 }
 
 void TerminalFrontEnd::AskRoundTrip(std::size_t frameBytes) {
-    Write(AnswerFilter::DeviceQuery());
+    Write(TerminalAnswers::DeviceQuery());
     pacing_.QuerySent(frameBytes, Clock::now());
 }
 
@@ -275,7 +275,7 @@ void TerminalFrontEnd::WaitForInput() {
     if (ready == 0) {
         // A lone Esc is a key after the pause, and a terminal that stopped
         // answering is no longer waited for.
-        if (answers_.Holding() || decoder_.Pending()) ReleaseHeldInput();
+        if (decoder_.Pending()) ReleaseHeldInput();
         if (pacing_.CheckOverdue(Clock::now()) == LinkPacing::Overdue::AskAgain) AskRoundTrip(0);
         return;
     }
@@ -300,7 +300,7 @@ void TerminalFrontEnd::WaitForInput() {
 int TerminalFrontEnd::WaitTimeout_ms() const {
     int timeout = -1;
     // Wait for ever, except while an escape sequence is half read...
-    if (decoder_.Pending() || answers_.Holding()) timeout = KeyDecoder::kEscapeTimeout_ms;
+    if (decoder_.Pending()) timeout = KeyDecoder::kEscapeTimeout_ms;
     // ...or while a paced frame waits for an answer that may never come.
     if (dirty_ && pacing_.Holding()) {
         const int left = pacing_.Left_ms(Clock::now());
@@ -338,20 +338,24 @@ void TerminalFrontEnd::FeedInput(std::span<std::uint8_t> bytes) {
         --cookedBytesLeft_;
         if (byte == '\n') byte = '\r';
     }
-    if (!asked_) {
-        FeedDecoder(bytes);
-        return;
+    // Keys and the terminal's answers, in one pass. Only a terminal that was
+    // asked answers; anything else is not ours.
+    std::vector<KeyEvent> events;
+    std::vector<TerminalAnswer> answers;
+    for (std::uint8_t byte : bytes) {
+        if (asked_) {
+            decoder_.Feed(byte, events, answers);
+        } else {
+            decoder_.Feed(byte, events);
+        }
     }
-    std::vector<std::uint8_t> keys;
-    for (std::uint8_t byte : bytes) answers_.Feed(byte, keys);
-    FeedDecoder(keys);
+    AddKeys(std::move(events));
+    if (!asked_) return;
+    for (const TerminalAnswer& answer : answers) answers_.Take(answer);
     TakeAnswers();
 }
 
 void TerminalFrontEnd::ReleaseHeldInput() {
-    std::vector<std::uint8_t> keys;
-    answers_.Finish(keys);
-    FeedDecoder(keys);
     std::vector<KeyEvent> events;
     decoder_.Timeout(events);
     keys_.insert(keys_.end(), events.begin(), events.end());
@@ -381,9 +385,7 @@ void TerminalFrontEnd::TakeAnswers() {
     }
 }
 
-void TerminalFrontEnd::FeedDecoder(std::span<const std::uint8_t> bytes) {
-    std::vector<KeyEvent> events;
-    for (std::uint8_t byte : bytes) decoder_.Feed(byte, events);
+void TerminalFrontEnd::AddKeys(std::vector<KeyEvent> events) {
     if (events.empty()) return;
     // Keys typed under the small-terminal notice would act unseen: only
     // Ctrl-C, which leaves, is kept.

@@ -20,7 +20,7 @@
 // large enough. A resize that leaves the size as it was sends nothing.
 //
 // The terminal's answers. On a terminal (not inside tmux or screen), the
-// first thing sent is the graphics probe (answer_filter.h), ahead of the
+// first thing sent is the graphics probe (terminal_answers.h), ahead of the
 // first screen, so its answer travels while the first picture goes out. The
 // answer is taken whenever it comes: a graphics screen showing at the time,
 // and every later one, then uses the picture. Until then a graphics screen
@@ -61,7 +61,7 @@
 #include "platform/host/key_decoder.h"
 #include "platform/terminal/cells/cell_renderer.h"
 #include "platform/terminal/link_pacing.h"
-#include "platform/terminal/pixels/answer_filter.h"
+#include "platform/terminal/pixels/terminal_answers.h"
 #include "platform/terminal/pixels/graphics_output.h"
 #include "platform/terminal/session/terminal_environment.h"
 #include "platform/terminal/session/terminal_modes.h"
@@ -134,8 +134,11 @@ private:
     void ReadInput();
     void ReadWaitingInput();
     void FeedInput(std::span<std::uint8_t> bytes);
-    void FeedDecoder(std::span<const std::uint8_t> bytes);
-    // No more bytes come for now: a half-read answer or sequence goes on.
+    // Keys read, kept for NextKey (under the small-terminal notice, only
+    // Ctrl-C).
+    void AddKeys(std::vector<KeyEvent> events);
+    // No more bytes come for now: a half-read sequence ends (a lone Esc is
+    // a key).
     void ReleaseHeldInput();
     void TakeAnswers();
     void EndInput();
@@ -188,11 +191,11 @@ private:
     std::optional<TerminalSize> paintedSize_;
     std::optional<TerminalSize> noticeSize_;
 
-    // The terminal's answers: the filter reads them from the input for the
-    // whole run once asked.
+    // The terminal's answers: the key decoder finds them in the input, for
+    // the whole run once asked.
     bool asked_ = false;
     bool insideMultiplexer_ = false;
-    AnswerFilter answers_;
+    TerminalAnswers answers_;
     int answersCounted_ = 0;
     bool answerTaken_ = false;
     int framesSent_ = 0;

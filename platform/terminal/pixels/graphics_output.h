@@ -33,7 +33,7 @@
 #include <string>
 
 #include "platform/pc_display.h"
-#include "platform/terminal/pixels/answer_filter.h"
+#include "platform/terminal/pixels/terminal_answers.h"
 
 namespace duvo {
 

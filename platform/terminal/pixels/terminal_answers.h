@@ -1,18 +1,13 @@
 #pragma once
 
-// The terminal's answers taken out of its input, for the whole run: the
-// probe's (how the terminal can show the graphics screens) and the DA1
-// answers that pace the link.
+// What the terminal's answers say, for the whole run: how it can show the
+// graphics screens (the probe's answers) and how many DA1 answers came (the
+// link's pacing). The key decoder finds the answers among the keys in the
+// same pass (TerminalAnswer, platform/host/key_decoder.h); this reads them.
 //
-// Usage: write Query() to the terminal, then Feed every byte that arrives;
-// Answered() tells when the terminal has said all it will about pictures.
-// The filter keeps the terminal's answers to itself and hands every other
-// byte on, unchanged and in order, for the key decoder, so keys typed while
-// the terminal answers are not lost. While Holding(), the start of what may
-// be an answer waits for more bytes; Finish hands it on, and feeding may go
-// on after it. The answers to later DA1 queries are counted
-// (DeviceAnswers), for the link's pacing. A pure state machine: no file
-// descriptors, no clocks.
+// Usage: write Query() to the terminal, then Take every answer the decoder
+// finds; Answered() tells when the terminal has said all it will about
+// pictures. A pure state machine: no file descriptors, no clocks.
 //
 // Answers understood:
 //   ESC _ G i=31;OK ESC \        the kitty graphics protocol works (any other
@@ -25,11 +20,11 @@
 // so the DA1 answer ends the probe. A terminal without the kitty protocol
 // says nothing to its query.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/host/key_decoder.h"
 
 namespace duvo {
 
@@ -46,7 +41,7 @@ struct CellSize {
     friend bool operator==(const CellSize&, const CellSize&) = default;
 };
 
-class AnswerFilter {
+class TerminalAnswers {
 public:
     // DA1 alone: the question every terminal answers.
     static std::string_view DeviceQuery();
@@ -54,20 +49,14 @@ public:
     // The kitty query, CSI 16 t if `askCellSize`, XTVERSION, then DA1.
     static std::string Query(bool askCellSize);
 
-    // Feeds one byte; the bytes that are not part of an answer are appended
-    // to `keys`, in order, possibly later than they came in (a lone Esc waits
-    // for the next byte to tell whether it starts an answer).
-    void Feed(std::uint8_t byte, std::vector<std::uint8_t>& keys);
-
-    // No more answers will be read: hands on whatever is held back.
-    void Finish(std::vector<std::uint8_t>& keys);
+    // One answer the key decoder found; one it does not understand changes
+    // nothing.
+    void Take(const TerminalAnswer& answer);
 
     // The DA1 answer came.
     bool Answered() const { return answers_ > 0; }
     // How many DA1 answers came, the probe's own among them.
     int DeviceAnswers() const { return answers_; }
-    // Bytes are held back until more come (or Finish).
-    bool Holding() const { return state_ != State::Ground; }
 
     // Kitty if it answered OK, else sixel if DA1 says so, else the mosaic.
     GraphicsMethod Method() const;
@@ -76,17 +65,8 @@ public:
     const std::string& TerminalVersion() const { return version_; }
 
 private:
-    // A string (APC or DCS) is read in the ApplicationCommand states; its
-    // introducer, held, tells which.
-    enum class State { Ground, Escape, ControlSequence, ApplicationCommand, ApplicationCommandEscape };
+    void TakeApplicationCommand(std::string_view text);
 
-    void HandOn(std::vector<std::uint8_t>& keys);
-    void EndControlSequence(std::vector<std::uint8_t>& keys);
-    void EndApplicationCommand(std::vector<std::uint8_t>& keys);
-
-    State state_ = State::Ground;
-    // The bytes of the sequence being read, introducer included.
-    std::string held_;
     int answers_ = 0;
     bool kittyOk_ = false;
     bool sixel_ = false;
