@@ -302,6 +302,8 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
   svg.chart .scale { stroke: #CCCCCC; }
   svg.chart .axes { stroke: #000000; }
   svg.chart text { fill: #000000; }
+  svg.chart .trend-0 { stroke: #000000; }
+  svg.chart .trend-1 { stroke: #555555; stroke-dasharray: 6 3; }
   .charts, .tables { display: block; }
   figure.chart { max-width: 12cm; break-inside: avoid; }
   tr { break-inside: avoid; }

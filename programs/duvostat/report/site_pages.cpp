@@ -197,8 +197,14 @@ private:
                EscapeHtml(PeriodText(period)) + "</figcaption>\n</figure>\n";
     }
 
-    std::string PeriodCharts(const std::string& id, const Period& period) const {
-        return "<div class=\"charts\">\n" + Chart(id + "-calls", "Calls a day", 11, period, Series(period, Field::Calls)) +
+    enum class Trend { None, Monthly };
+
+    // A year's bars are thin, so its calls also get the 30-day average's line.
+    std::string PeriodCharts(const std::string& id, const Period& period, Trend trend = Trend::None) const {
+        std::vector<ChartLine> lines;
+        if (trend == Trend::Monthly) lines.push_back({"30-day average", 15, MovingAverage(period, Field::Calls, kRecentDays)});
+        return "<div class=\"charts\">\n" +
+               Chart(id + "-calls", "Calls a day", 11, period, Series(period, Field::Calls), std::move(lines)) +
                Chart(id + "-activity", "Activity a day (%)", 12, period, Series(period, Field::Activity)) +
                Chart(id + "-posts", "Posts a day", 14, period, PostsSeries(period)) +
                Chart(id + "-new-users", "New users a day", 10, period, Series(period, Field::NewUsers)) + "</div>\n";
@@ -370,7 +376,7 @@ private:
                            std::to_string(year - 1), year < calendar_.Last().year ? YearFile(year + 1) : "",
                            std::to_string(year + 1));
         body += "<section aria-labelledby=\"charts-title\">\n<h2 id=\"charts-title\">Charts</h2>\n" +
-                PeriodCharts("year", held) + "</section>\n";
+                PeriodCharts("year", held, Trend::Monthly) + "</section>\n";
         body += "<section aria-labelledby=\"months-title\">\n<h2 id=\"months-title\">By month</h2>\n" +
                 PeriodTables("year", "month, " + std::to_string(year), "Month", MonthRows(year),
                              PeriodRow{"The year", held}) +
@@ -705,7 +711,7 @@ private:
             return {"index.html", "Overview", "index.html", body};
         }
         const Period recent = LastDays(kRecentDays);
-        body += "<section aria-labelledby=\"recent-title\">\n<h2 id=\"recent-title\">The last 30 days</h2>\n" +
+        body += "<section aria-labelledby=\"recent-title\">\n<h2 id=\"recent-title\">The last " + DaysText(recent.Days()) + "</h2>\n" +
                 Counts(recent) + PeriodCharts("recent", recent) + DayTables("recent", recent) + "</section>\n";
         body += ThisMonth() + AllTime() + Records() + TopDays() + Trends() + LastYear();
         return {"index.html", "Overview", "index.html", body};
