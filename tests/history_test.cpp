@@ -257,6 +257,19 @@ TEST_F(History, OnlyTheConfiguredDaysAreKeptAndOddDatesGoUnderTheirText) {
     EXPECT_FALSE(Contains(board.Run("history", {"--days", "30"}).out, "Mar 2 94"));
 }
 
+TEST_F(History, ACalendarDayEditedByHandNeitherReordersNorHidesADay) {
+    board_.WriteTable(DatedTable(0, 5));
+    ASSERT_EQ(Collect().exitCode, 0);
+    const std::vector<std::string> all = {"--format", "csv"};
+    const std::vector<std::string> some = {"--format", "csv", "--from", "1994-03-01", "--to", "1994-03-03"};
+    const std::string listed = board_.Run("history", all).out;
+    const std::string ranged = board_.Run("history", some).out;
+    ExecuteSql(board_.Database(), "UPDATE day SET calendar_date = '2050-01-01' WHERE calendar_date = '1994-03-01';"
+                                  "UPDATE day SET calendar_date = NULL WHERE calendar_date = '1994-03-03'");
+    EXPECT_EQ(board_.Run("history", all).out, listed);
+    EXPECT_EQ(board_.Run("history", some).out, ranged);
+}
+
 TEST_F(History, AShortBoardFileGetsTheViewersReportAndStoresNothing) {
     board_.Board().WriteFile("BOARD/DUVO.DAT", TableBytes(DatedTable(0, 25)).substr(0, 1124));
     const ProgramRun run = Collect();
