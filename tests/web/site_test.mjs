@@ -211,7 +211,8 @@ async function noSidewaysScroll(page, name, width) {
 async function axeViolations(page) {
     await page.evaluate(fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8'));
     return page.evaluate(async () => {
-        const results = await window.axe.run(document, { resultTypes: ['violations'] });
+        // Every rule axe runs by default, and the size of touch targets, which lighthouse also weighs.
+        const results = await window.axe.run(document, { resultTypes: ['violations'], rules: { 'target-size': { enabled: true } } });
         return results.violations.map((v) => `${v.id} (${v.nodes.length}): ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join('; ')}`);
     });
 }

@@ -281,6 +281,8 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
   header.site { margin: 0 -6px 8px; padding: 4px 6px; }
   table { font-size: 13px; }
   th, td { padding: 2px 3px; }
+  /* A link in a table stays a finger's width: 24 px high. */
+  table a { display: inline-block; min-height: 24px; line-height: 24px; }
   /* A chart is drawn 640 units wide; on a phone its labels are drawn
      larger in those units, so that they stay readable at a third the size. */
   svg.chart text { font-size: 18px; }
