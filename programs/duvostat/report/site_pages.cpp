@@ -275,14 +275,13 @@ private:
                     std::string(group.id) + "\">\n<caption>" + std::string(group.title) + " by " + what +
                     "</caption>\n" +
                     HeadRow(head, group.fields,
-                            first ? "<th scope=\"col\">Days</th><th scope=\"col\">Not collected</th>"
-                                  : "<th scope=\"col\">Days</th>") +
+                            first ? "<th scope=\"col\">Days</th><th scope=\"col\">Missing</th>" : "") +
                     "<tbody>\n";
             const auto row = [&](const PeriodRow& period) {
                 const Sums sums = calendar_.SumOf(period.period);
-                std::string tr = "<tr" + PeriodAttributes(period.period) + "><th scope=\"row\">" + period.label +
-                                 "</th>" + Cell(std::to_string(sums.days));
-                if (first) tr += Cell(std::to_string(calendar_.MissingIn(period.period)));
+                std::string tr = "<tr" + PeriodAttributes(period.period) + "><th scope=\"row\">" + period.label + "</th>";
+                // The days are counted once, in the first table.
+                if (first) tr += Cell(std::to_string(sums.days)) + Cell(std::to_string(calendar_.MissingIn(period.period)));
                 for (const Field field : group.fields) tr += TotalCell(sums, field);
                 return tr + "</tr>\n";
             };
@@ -302,7 +301,7 @@ private:
             for (int month = 1; month <= 12; ++month) {
                 if (const auto period = calendar_.Within(MonthPeriod(year, month))) {
                     rows.push_back({"<a class=\"date\" href=\"" + MonthFile(year, month) + "\">" +
-                                        std::string(MonthName(month)) + " " + std::to_string(year) + "</a>",
+                                        std::string(MonthName(month).substr(0, 3)) + " " + std::to_string(year) + "</a>",
                                     *period});
                 }
             }
@@ -417,8 +416,7 @@ private:
                     "days never collected marked.</p>\n";
             const Period all = calendar_.All();
             const Sums sums = calendar_.SumOf(all);
-            const std::vector<Field> fields = {Field::Activity, Field::Calls, Field::NewUsers, Field::PublicPosts,
-                                               Field::PrivatePosts};
+            const std::vector<Field> fields = {Field::Activity, Field::Calls, Field::NewUsers};
             body += "<div class=\"table\"><table class=\"days-calls\" id=\"all-days\">\n<caption>Each day, " +
                     PeriodText(all) + "</caption>\n" + HeadRow("Date", fields) + "<tbody>\n";
             body += DayRows(all, fields, DateLink::ToMonth);
