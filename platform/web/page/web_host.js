@@ -59,6 +59,11 @@ var duvoHost = (function () {
     return new ImageData(bytes, 640, 400);
   }
 
+  // The page's state for its tests and benchmarks: how many screens were
+  // presented, and whether the program waits for a key.
+  var presented = 0;
+  function markWaiting(isWaiting) { canvas.setAttribute('data-waiting', isWaiting ? '1' : '0'); }
+
   function paint() {
     context.putImageData(shownPhase ? frames.shown : frames.hidden, 0, 0);
   }
@@ -72,6 +77,7 @@ var duvoHost = (function () {
       blinkTimer = setInterval(function () { shownPhase = !shownPhase; paint(); }, DUVO_BLINK_MS);
     }
     paint();
+    canvas.setAttribute('data-frames', String(++presented));
     live.textContent = text;
     canvas.setAttribute('aria-label', 'DuvoRead screen: ' + (text.split('\n').filter(Boolean).join('; ') || 'blank'));
   }
@@ -81,6 +87,7 @@ var duvoHost = (function () {
     if (waiting) {
       var resolve = waiting;
       waiting = null;
+      markWaiting(false);
       resolve(packed);
     } else {
       keys.push(packed);
@@ -89,7 +96,7 @@ var duvoHost = (function () {
 
   function nextKey() {
     if (keys.length) return Promise.resolve(keys.shift());
-    return new Promise(function (resolve) { waiting = resolve; });
+    return new Promise(function (resolve) { waiting = resolve; markWaiting(true); });
   }
 
   // The browser's own keys are kept from it while the canvas has the focus
@@ -128,9 +135,11 @@ var duvoHost = (function () {
       if (cfgPointer) _free(cfgPointer);
       if (datPointer) _free(datPointer);
       running = false;
-      // The last screen stays, still; the cursor stops blinking.
+      // The last screen stays, still, its cursor shown.
       clearInterval(blinkTimer);
       blinkTimer = 0;
+      shownPhase = true;
+      if (frames) paint();
       document.body.setAttribute('data-exit-code', String(exitCode));
       showEnd(true);
     });
@@ -190,4 +199,12 @@ Module.noInitialRun = true;
 Module.print = function () {};
 Module.printErr = function () {};
 Module.onRuntimeInitialized = function () { duvoHost.start(); };
+// The program could not start: most often a Content-Security-Policy without
+// 'wasm-unsafe-eval', which WebAssembly needs. Said on the page, not left blank.
+Module.onAbort = function () {
+  var problem = document.getElementById('problem');
+  problem.textContent = 'DuvoRead could not start in this page: the browser refused its WebAssembly ' +
+    "(a Content-Security-Policy must allow 'wasm-unsafe-eval').";
+  problem.hidden = false;
+};
 Module.duvoHost = duvoHost;
