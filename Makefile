@@ -10,9 +10,11 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DDUVOREAD_WERROR=ON
 FUZZ_SECONDS ?= 60
 # The package lists of scripts/install-deps, and whether the tests are
-# built: `make test` sets both for everything it builds.
+# built: `make test` sets both for everything it builds. A first build for
+# the demo leaves the tests out, whose packages are not installed; a build
+# folder that has them keeps them.
 DEPS = build
-TESTS = OFF
+TESTS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,OFF)
 deb: DEPS = build deb
 test test-deps deb-check: DEPS = build deb test
 test: TESTS = ON
@@ -28,7 +30,7 @@ test-deps:
 	scripts/install-deps $(DEPS)
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDUVOREAD_TESTS=$(TESTS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(if $(TESTS),-DDUVOREAD_TESTS=$(TESTS))
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -205,6 +205,33 @@ TableRow LostAnswerRow(const fs::path& buildDir, const fs::path& boardDir, bool 
                     VerdictOf(lost <= 500)};
 }
 
+// A terminal that answers the probe and no pacing query after it: how long
+// the record screen's last byte takes after Enter on the title.
+double RecordScreenWithoutLaterAnswers_ms(const fs::path& buildDir, const fs::path& boardDir, bool later) {
+    Viewer viewer(buildDir, boardDir);
+    TerminalModel model(viewer.pty.master, {.kitty = false, .answersLater = later});
+    model.WaitQuiet(300, 10000);
+    const std::size_t before = model.Received().size();
+    const auto start = TerminalModel::Clock::now();
+    model.Type("\r");
+    while (model.Received().size() == before && TerminalModel::Clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(milliseconds(5));
+    model.WaitQuiet(300, 10000);
+    return Seconds(model.LastReceived() - start);
+}
+
+TableRow SilentTerminalRow(const fs::path& buildDir, const fs::path& boardDir) {
+    const double silent = RecordScreenWithoutLaterAnswers_ms(buildDir, boardDir, false);
+    const double answering = RecordScreenWithoutLaterAnswers_ms(buildDir, boardDir, true);
+    return TableRow{"Answers the probe only: Enter, title -> day 1 (mosaic)",
+                    FormatMilliseconds(silent),
+                    FormatMilliseconds(answering) + " (answers every query)",
+                    "",
+                    "",
+                    "<= 1000 ms",
+                    VerdictOf(silent <= 1000)};
+}
+
 }  // namespace
 
 std::vector<TableRow> LinkRows(const fs::path& buildDir, const fs::path& boardDir, int trials) {
@@ -215,6 +242,7 @@ std::vector<TableRow> LinkRows(const fs::path& buildDir, const fs::path& boardDi
     rows.push_back(HiddenBytesRow(buildDir, boardDir));
     rows.push_back(LostAnswerRow(buildDir, boardDir, false));
     rows.push_back(LostAnswerRow(buildDir, boardDir, true));
+    rows.push_back(SilentTerminalRow(buildDir, boardDir));
     return rows;
 }
 

@@ -114,14 +114,14 @@ TEST_F(Report, EveryPageEscapesTheBoardsTextsAndTheSiteHoldsItsFiles) {
 TEST_F(Report, AMonthsRowHoldsEveryTotalOfItsDays) {
     ASSERT_EQ(Write().exitCode, 0);
     const std::string months = ReadWholeFile(site_ / "months.html");
-    const std::string march = "March 1994</a></th>";
+    const std::string march = "Mar 1994</a></th>";
     const std::map<std::string, std::vector<std::string>> expected = {
-        // days, not collected, activity's average (37k tenths, less 1000 for k = 28 to 31), calls, new users
+        // days, missing, activity's average (37k tenths, less 1000 for k = 28 to 31), calls, new users
         {"periods-calls", {"31", "0", "46.3", "7936", "90"}},
-        {"periods-messages", {"31", "2976", "3472", "31"}},
-        {"periods-files", {"31", "3968", "4464"}},
-        {"periods-kilobytes", {"31", "49600000", "99200000"}},
-        {"periods-speeds", {"31", "496", "992", "1488", "1984", "2480"}},
+        {"periods-messages", {"2976", "3472", "31"}},
+        {"periods-files", {"3968", "4464"}},
+        {"periods-kilobytes", {"49600000", "99200000"}},
+        {"periods-speeds", {"496", "992", "1488", "1984", "2480"}},
     };
     for (const auto& [table, cells] : expected) EXPECT_EQ(RowCells(months, table, march), cells) << table;
     // The month's own page foots its days with the same totals.

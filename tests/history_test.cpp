@@ -220,7 +220,7 @@ TEST_F(History, OnlyTheConfiguredDaysAreKeptAndOddDatesGoUnderTheirText) {
               (std::vector<std::string>{"1994-03-01", "1994-03-03", "Mar 2 94"}));
     // Listed last without a range, left out of one.
     const std::string text = board.Run("history").out;
-    EXPECT_LT(text.find("03/03/94"), text.find("Mar 2 94")) << text;
+    EXPECT_LT(text.find("1994-03-03"), text.find("Mar 2 94")) << text;
     EXPECT_FALSE(Contains(board.Run("history", {"--days", "30"}).out, "Mar 2 94"));
 }
 
@@ -302,22 +302,35 @@ TEST_F(History, RangesCountCalendarDaysAndADatHoldsAtMostTwentyFive) {
 }
 
 TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
-    // The whole listing: the heading's count in words, the header row, a
-    // line a day with the numbers under their names.
+    // The whole listing: the heading's count in words, then three tables
+    // within 80 columns, each under the record screen's labels, broken
+    // between words, with activity as a percentage.
+    const std::string calls =
+        "\nCalls and messages\n"
+        "                         Tot  Number  Number  Number  # Notes\n"
+        "             Percent  Number     New     Pub     Pri       to\n"
+        "Date        Activity   Calls   Users   Posts   Posts    Sysop\n";
+    const std::string files =
+        "\nFiles\n"
+        "Date        # Uploads  # Downloads  K Uploads  K Downloads\n";
+    const std::string speeds =
+        "\nUsers by modem speed\n"
+        "            300  1200  2400  9600\n"
+        "Date        bps   bps   bps   bps  Other\n";
     struct Case {
         int days;
         std::string text;
     };
-    const std::string header =
-        "day         date      users300  users1200  users2400  users9600  usersOther  percentActivity  totalCalls  "
-        "newUsers  publicPosts  privatePosts  sysopNotes  reserved31  uploads  downloads  kbUploaded  kbDownloaded\n";
-    const std::string first =
-        "1994-03-01  03/01/94         1          2          3          4           5               37          16  "
-        "       1            6             7           1       48879        8          9      100000        200000\n";
-    const std::string second =
-        "1994-03-02  03/02/94         2          4          6          8          10               74          32  "
-        "       2           12            14           2       48879       16         18      200000        400000\n";
-    for (const Case& c : {Case{1, "1 day\n" + header + first}, Case{2, "2 days\n" + header + first + second}}) {
+    for (const Case& c : {
+             Case{1, "1 day\n" + calls + "1994-03-01      3.7%      16       1       6       7        1\n" + files +
+                         "1994-03-01          8            9     100000       200000\n" + speeds +
+                         "1994-03-01    1     2     3     4      5\n"},
+             Case{2, "2 days\n" + calls + "1994-03-01      3.7%      16       1       6       7        1\n" +
+                         "1994-03-02      7.4%      32       2      12      14        2\n" + files +
+                         "1994-03-01          8            9     100000       200000\n" +
+                         "1994-03-02         16           18     200000       400000\n" + speeds +
+                         "1994-03-01    1     2     3     4      5\n" + "1994-03-02    2     4     6     8     10\n"},
+         }) {
         HistoryBoardFolder board(c.days);
         board.WriteTable(DatedTable(0, c.days));
         ASSERT_EQ(board.Run("collect").exitCode, 0);
@@ -325,6 +338,8 @@ TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string key = fs::canonical(board.Board().Folder() / "BOARD/DUVO.DAT").string();
         EXPECT_EQ(run.out, "Night Owl BBS (" + key + "): " + c.text);
+        EXPECT_EQ(board.Run("history", {"--boards"}).out, key + "\tNight Owl BBS\t" + std::to_string(c.days) +
+                                                             (c.days == 1 ? " day\n" : " days\n"));
     }
 
     board_.WriteTable(DatedTable(0, 25));

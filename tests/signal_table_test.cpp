@@ -123,6 +123,35 @@ TEST_P(SignalTable, EndingSignalsGiveTheTerminalBackAndEndByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Screens, SignalTable, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal that has stopped reading in the middle of sixel pictures (each
+// resize sends one anew) when the program is ended: what is queued for it is
+// given up, and the give-back still goes, closing the picture's string
+// first, so the shell's output is not taken for pixels.
+TEST(SignalStall, AStalledSixelPictureIsClosedAndGivenBack) {
+    TempBoard board(ConfigText("Signal Board", "A. Sysop", "board", "5"));
+    board.WriteDayTable("board/DUVO.DAT", NumberedDayTable());
+    ViewerOnPty viewer({.width_px = 640, .height_px = 400});
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(ReachScreen(viewer, kScreens[2]));
+    int rows = 25;
+    ASSERT_TRUE(viewer.StallOutputBy([&] {
+        rows = rows == 25 ? 26 : 25;
+        viewer.Resize(80, rows);
+    })) << "the output never filled";
+    kill(viewer.Pid(), SIGTERM);
+    const Ending ending = viewer.End();
+    viewer.Drain(200);
+    ASSERT_TRUE(ending.ended);
+    EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGTERM) << ending.status;
+    const std::string& output = viewer.Output();
+    const std::size_t lastString = output.rfind("\x1bP");
+    ASSERT_NE(lastString, std::string::npos) << "no sixel picture went out";
+    EXPECT_NE(output.find("\x1b\\", lastString), std::string::npos) << "left inside the sixel string";
+    EXPECT_TRUE(UndoneAtTheEnd(output, kHideCursor, kShowCursor)) << "cursor left hidden";
+    EXPECT_TRUE(UndoneAtTheEnd(output, kSixelDisplayModeOn, kSixelDisplayModeOff)) << "sixel display mode left on";
+    EXPECT_TRUE(output.ends_with(kResetAttributes)) << "colours not reset";
+}
+
 // The give-back comes before the default action, which still dumps core.
 TEST(SignalCore, CrashSignalKeepsItsCoreDump) {
     TempBoard board(ConfigText("Signal Board", "A. Sysop", "board", "5"));

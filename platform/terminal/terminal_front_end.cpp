@@ -213,6 +213,10 @@ void TerminalFrontEnd::ShowCursor(bool shown, std::string& out) {
     if (cursorHidden_ == !shown) return;
     cursorHidden_ = !shown;
     out += shown ? kShowCursor : kHideCursor;
+    UpdateGiveBack();
+}
+
+void TerminalFrontEnd::UpdateGiveBack() {
     // What a signal that ends the program sends: the cursor back, and the
     // end of whatever control string (a picture) it may have cut short.
     std::string giveBack;
@@ -374,6 +378,9 @@ void TerminalFrontEnd::TakeAnswers() {
                 // screen's last row.
                 const bool xterm = answers_.TerminalVersion().starts_with("XTerm(");
                 picture_.emplace(*graphicsMethod_, xterm ? SixelBands::AboveLastRow : SixelBands::All);
+                // A cursor hidden already, on the mosaic, comes back with
+                // sixel's display mode reset too.
+                UpdateGiveBack();
                 // A graphics screen showing now gets the picture.
                 if (inGraphics_) dirty_ = true;
             }

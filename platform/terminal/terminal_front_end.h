@@ -125,6 +125,9 @@ private:
     std::string LeaveGraphics();
     // The cursor shown or hidden, and the signals' give-back bytes to match.
     void ShowCursor(bool shown, std::string& out);
+    // The bytes the signal handlers give back, for the cursor and the
+    // picture as they are now.
+    void UpdateGiveBack();
     std::string Notice(TerminalSize size);
     bool PictureShows() const;
 

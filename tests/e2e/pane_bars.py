@@ -54,7 +54,8 @@ def cells(line):
 
 def main():
     rows = int(sys.argv[1])
-    screen = [cells(line) for line in sys.stdin.read().split("\n")[:rows]]
+    # capture-pane leaves out a row's trailing blanks: they are blanks.
+    screen = [(cells(line) + [(" ", None, None)] * 80)[:80] for line in sys.stdin.read().split("\n")[:rows]]
     red = 1  # ANSI red, the PC's red
 
     def shows_red(cell):

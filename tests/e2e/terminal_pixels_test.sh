@@ -227,18 +227,22 @@ SH
 # With one row more it is 400, the 8x16 font's whole-number scaling (1 by 2).
 scaling=above-last-row run_terminal xterm XTerm xterm -ti vt340 -fn 8x16 -geometry 80x25+0+0
 scaling=above-last-row run_terminal xterm-26-rows XTerm xterm -ti vt340 -fn 8x16 -geometry 80x26+0+0
-# 10x19 cells: uneven scaling.
-run_terminal mlterm mlterm mlterm -geometry 80x25+0+0
+# Each terminal's font is named, so that the machine's default monospace
+# font (which other packages change) cannot change the cells: xterm's 8x16
+# and mlterm's are X core fonts (xfonts-base), kitty's DejaVu Sans Mono.
+# mlterm, 10x19 cells: uneven scaling.
+run_terminal mlterm mlterm mlterm -w 16 -geometry 80x25+0+0
 # kitty scales the 640x200 frame into the cells itself.
-LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty kitty kitty --config NONE -o initial_window_width=80c \
-    -o initial_window_height=25c
+kitty_font=(-o "font_family=DejaVu Sans Mono" -o font_size=11)
+LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty kitty kitty --config NONE "${kitty_font[@]}" \
+    -o initial_window_width=80c -o initial_window_height=25c
 
 # Behind a link whose answers take 800 ms, longer than the terminal is
 # waited for: the picture still comes, over the mosaic shown meanwhile.
 slow_link="$(cd "$(dirname "$0")" && pwd)/slow_link.py"
 link_delay_ms=800 scaling=above-last-row run_terminal xterm-800ms XTerm xterm -ti vt340 -fn 8x16 -geometry 80x25+0+0
 link_delay_ms=800 LIBGL_ALWAYS_SOFTWARE=1 scaling=covering run_terminal kitty-800ms kitty kitty --config NONE \
-    -o initial_window_width=80c -o initial_window_height=25c
+    "${kitty_font[@]}" -o initial_window_width=80c -o initial_window_height=25c
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

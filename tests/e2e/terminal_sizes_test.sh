@@ -22,11 +22,11 @@ cp -r "$build_dir/demo" "$work/board"
 tmux_ -f /dev/null new-session -d -x 80 -y 24 -s main -c "$work/board" "env PS1='$ ' bash --norc --noprofile"
 tmux_ set-option -g remain-on-exit on > /dev/null
 wait_for '$' "shell"
-run() {  # columns rows
+run() {  # columns rows [locale]
     tmux_ resize-window -t main -x "$1" -y "$2"
     # tmux tells the pane's terminal its new size a moment later: the program
     # starts once the terminal has it.
-    tmux_ send-keys -t main -l "until [ \"\$(stty size)\" = '$2 $1' ]; do sleep 0.1; done; clear; '$program'; echo rc=\$?"
+    tmux_ send-keys -t main -l "until [ \"\$(stty size)\" = '$2 $1' ]; do sleep 0.1; done; clear; LC_ALL=${3:-C.UTF-8} '$program'; echo rc=\$?"
     tmux_ send-keys -t main Enter
 }
 
@@ -43,6 +43,7 @@ tmux_ send-keys -t main g
 for text in "Copyright (C) 1993 Duvo Software.  All rights reserved." "03/01/94" "03/10/94" "[Enter] Exits"; do
     wait_for "$text" "chart at 80x24"
 done
+tmux_ capture-pane -e -p -t main | python3 "$(dirname "$0")/pane_bars.py" 24 || fail "a bar is broken at 80x24"
 tmux_ send-keys -t main Enter
 wait_for "Hit [G] to GRAPH." "record screen after the chart"
 tmux_ send-keys -t main x
@@ -81,6 +82,20 @@ for rows in 23 22 20; do
     wait_for "rc=0" "exit at $size"
     [ "$(cursor_flag)" = 1 ] || fail "the cursor is not given back at $size"
 done
+
+# The chart at 80x23 in the C locale, a cell of one colour each: the bars
+# still unbroken.
+run 80 23 C
+wait_for "Hit [Enter]" "title at 80x23 in the C locale"
+tmux_ send-keys -t main Enter
+wait_for "Hit [G] to GRAPH." "record screen at 80x23 in the C locale"
+tmux_ send-keys -t main g
+wait_for "[Enter] Exits" "chart at 80x23 in the C locale"
+tmux_ capture-pane -e -p -t main | python3 "$(dirname "$0")/pane_bars.py" 23 || fail "a bar is broken at 80x23 in the C locale"
+tmux_ send-keys -t main Enter
+wait_for "Hit [G] to GRAPH." "record screen after the chart in the C locale"
+tmux_ send-keys -t main x
+wait_for "rc=0" "exit in the C locale"
 
 # 60x20: the notice; keys under it do nothing; grown, the title as it was.
 run 60 20

@@ -62,7 +62,7 @@ Ending AwaitEnd(pid_t pid) {
     return ending;
 }
 
-ViewerOnPty::ViewerOnPty(ViewerOptions options) {
+ViewerOnPty::ViewerOnPty(ViewerOptions options) : options_(options) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     winsize size{};
@@ -166,13 +166,26 @@ std::size_t ViewerOnPty::Flood(std::string_view bytes) {
 }
 
 bool ViewerOnPty::StallOutput() {
+    return StallOutputBy([this] { Type("\r\r\r\r\r\r\r\r"); });  // each paints the next day
+}
+
+void ViewerOnPty::Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(options_.width_px);
+    size.ws_ypixel = static_cast<unsigned short>(options_.height_px);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool ViewerOnPty::StallOutputBy(const std::function<void()>& step) {
     for (int i = 0; i < 500; ++i) {
         // The system call the program is blocked in, from /proc; -1 if it runs.
         std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
         long number = -1;
         in >> number;
         if (number == SYS_write) return true;
-        Type("\r\r\r\r\r\r\r\r");  // each paints the next day
+        step();
         usleep(10'000);
     }
     return false;

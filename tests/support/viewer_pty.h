@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,11 @@ public:
     // filled it and waits to write more: the terminal has stopped reading
     // (a stalled link, a stopped pager). True once it is blocked in write.
     bool StallOutput();
+    // The same, with `step` doing what makes the program write (a resize).
+    bool StallOutputBy(const std::function<void()>& step);
+    // The terminal resized, in cells, its pixel size kept: the program gets
+    // SIGWINCH.
+    void Resize(int columns, int rows);
     // Whether the program's side of the terminal has closed (it ended).
     bool TerminalClosed() const { return terminalClosed_; }
     // Whether the output read so far is kept (else only the screen is fed).
@@ -99,6 +105,7 @@ private:
     std::string output_;
     VtermScreen screen_;
     termios modesAtStart_{};
+    ViewerOptions options_;
 };
 
 }  // namespace duvo::test

@@ -198,7 +198,11 @@ async function noSidewaysScroll(page, name, width) {
             return rects.length > 1 || (rects.length === 1 && rects[0].height > 2.2 * parseFloat(getComputedStyle(element).fontSize));
         }).length,
         cut: [...document.querySelectorAll('caption, figcaption')].filter((element) => element.scrollWidth > element.clientWidth + 1).length,
+        // A table that would scroll inside its box scrolls sideways all the same.
+        wide: [...document.querySelectorAll('.table')].filter((element) => element.scrollWidth > element.clientWidth + 1)
+            .map((element) => `${element.querySelector('table')?.id} (${element.scrollWidth} px)`),
     }));
+    check(sizes.wide.length === 0, `${name} at ${width} px: tables wider than the page: ${sizes.wide.join(', ')}`);
     check(sizes.scroll <= sizes.client, `${name} at ${width} px scrolls sideways: ${sizes.scroll} px of ${sizes.client}`);
     check(sizes.wrapped === 0, `${name} at ${width} px: ${sizes.wrapped} dates wrap`);
     check(sizes.cut === 0, `${name} at ${width} px: ${sizes.cut} captions are cut`);
@@ -207,7 +211,8 @@ async function noSidewaysScroll(page, name, width) {
 async function axeViolations(page) {
     await page.evaluate(fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8'));
     return page.evaluate(async () => {
-        const results = await window.axe.run(document, { resultTypes: ['violations'] });
+        // Every rule axe runs by default, and the size of touch targets, which lighthouse also weighs.
+        const results = await window.axe.run(document, { resultTypes: ['violations'], rules: { 'target-size': { enabled: true } } });
         return results.violations.map((v) => `${v.id} (${v.nodes.length}): ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join('; ')}`);
     });
 }

@@ -57,9 +57,8 @@ std::optional<RowSqueeze> RowSqueeze::Fit(const GraphicsFrame& picture, const st
     std::vector<Run> runs = RunsBetween(kept);
     const int keptRows = static_cast<int>(kept.count());
     const int freeRows = kTextRows - keptRows;
-    const int left = rows - keptRows;
-    if (left < 0) return std::nullopt;
     if (rows < LeastRows(kept)) return std::nullopt;
+    const int left = rows - keptRows;
 
     // Each run's share of the rows left, in proportion to its height, by
     // largest remainder; no run below half its height or above all of it.

@@ -28,9 +28,10 @@ constexpr std::string_view kHistoryHelp =
     "       duvostat history --gaps [--board KEY] [--from DATE] [--to DATE] [--days N]\n"
     "       duvostat history --boards\n"
     "\n"
-    "Lists the days the history holds for a board, in calendar order, with\n"
-    "the columns and formats of export. Days whose date is not MM/DD/YY come\n"
-    "last, and only when no range is given.\n"
+    "Lists the days the history holds for a board, in calendar order: as\n"
+    "text, three tables within 80 columns under the record screen's labels;\n"
+    "as csv, tsv or json, the columns of export. Days whose date is not\n"
+    "MM/DD/YY come last, and only when no range is given.\n"
     "\n"
     "  --board KEY     the board: its key (the path of its DUVO.DAT) or its\n"
     "                  name; needed when the history holds several\n"
@@ -93,7 +94,7 @@ std::string BoardList(HistoryDatabase& database) {
     std::string out;
     for (const HistoryBoard& board : ListBoards(database)) {
         out += TerminalSafe(board.key) + "\t" + PcTextForDisplay(board.name) + "\t" +
-               std::to_string(CountDays(database, board, {})) + " days\n";
+               DayCount(CountDays(database, board, {})) + "\n";
     }
     return out;
 }
@@ -171,7 +172,10 @@ void WriteListing(HistoryDatabase& database, const HistoryBoard& board, const Da
         HistoryTextLayout layout;
         ForEachDay(database, board, filter, [&](const HistoryDay& day) { layout.Measure(day); });
         out.Add(layout.Heading(board));
-        ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(layout.Line(day)); });
+        for (int table = 0; table < kHistoryTextTables; ++table) {
+            out.Add(layout.TableHead(table));
+            ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(layout.Line(table, day)); });
+        }
     } else {
         SheetWriter writer(format);
         out.Add(writer.Begin());

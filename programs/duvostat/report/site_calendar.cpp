@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/day_fields.h"
+
 namespace duvo::stat {
 
 namespace {
@@ -32,24 +34,18 @@ constexpr std::string_view kMonthNames[12] = {"January", "February", "March",   
 const FieldInfo& InfoOf(Field field) { return kFields[static_cast<std::size_t>(field)]; }
 
 long FieldValue(const DayRecord& record, Field field) {
-    switch (field) {
-        case Field::Users300: return record.users300;
-        case Field::Users1200: return record.users1200;
-        case Field::Users2400: return record.users2400;
-        case Field::Users9600: return record.users9600;
-        case Field::UsersOther: return record.usersOther;
-        case Field::Activity: return record.percentActivity;
-        case Field::Calls: return record.totalCalls;
-        case Field::NewUsers: return record.newUsers;
-        case Field::PublicPosts: return record.publicPosts;
-        case Field::PrivatePosts: return record.privatePosts;
-        case Field::SysopNotes: return record.sysopNotes;
-        case Field::Uploads: return record.uploads;
-        case Field::Downloads: return record.downloads;
-        case Field::KbUploaded: return record.kbUploaded;
-        case Field::KbDownloaded: return record.kbDownloaded;
-    }
-    return 0;
+    // The record's own table of fields reads the value, found once by name.
+    static const auto kIndices = [] {
+        std::array<std::size_t, kFieldCount> indices{};
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
+            indices[i] = static_cast<std::size_t>(
+                std::find_if(kDayFields.begin(), kDayFields.end(),
+                             [&](const DayField& day) { return day.name == kFields[i].key; }) -
+                kDayFields.begin());
+        }
+        return indices;
+    }();
+    return static_cast<long>(duvo::FieldValue(record, kDayFields[kIndices[static_cast<std::size_t>(field)]]));
 }
 
 const std::vector<FieldGroup>& FieldGroups() {

@@ -139,7 +139,8 @@ std::string DailyChartSvg(const DailyChart& chart) {
         std::string points;
         const auto flush = [&] {
             if (!points.empty()) {
-                svg += "<polyline class=\"trend\" fill=\"none\" stroke-width=\"2\" stroke=\"" + Colour(line.colour) +
+                svg += "<polyline class=\"trend trend-" + std::to_string(index) +
+                       "\" fill=\"none\" stroke-width=\"2\" stroke=\"" + Colour(line.colour) +
                        "\" points=\"" + points + "\"/>\n";
             }
             points.clear();
@@ -155,7 +156,7 @@ std::string DailyChartSvg(const DailyChart& chart) {
         }
         flush();
         const double legendY = kPlotTop_px + 14 + 16 * static_cast<double>(index);
-        svg += "<line x1=\"440\" y1=\"" + Number(legendY - 4) + "\" x2=\"460\" y2=\"" + Number(legendY - 4) +
+        svg += "<line class=\"trend-" + std::to_string(index) + "\" x1=\"440\" y1=\"" + Number(legendY - 4) + "\" x2=\"460\" y2=\"" + Number(legendY - 4) +
                "\" stroke-width=\"2\" stroke=\"" + Colour(line.colour) + "\"/>\n";
         svg += Text(466, legendY, "", line.colour, EscapeHtml(line.label));
     }

@@ -279,8 +279,10 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
 @media (max-width: 600px) {
   body { padding: 0 6px 6px; font-size: 15px; }
   header.site { margin: 0 -6px 8px; padding: 4px 6px; }
-  th, td { padding: 2px 4px; }
-  thead th { font-size: 0.85em; }
+  table { font-size: 13px; }
+  th, td { padding: 2px 3px; }
+  /* A link in a table stays a finger's width: 24 px high. */
+  table a { display: inline-block; min-height: 24px; line-height: 24px; }
   /* A chart is drawn 640 units wide; on a phone its labels are drawn
      larger in those units, so that they stay readable at a third the size. */
   svg.chart text { font-size: 18px; }
@@ -302,6 +304,8 @@ footer { margin-top: 24px; border-top: 2px solid var(--rule); font-size: 0.9em; 
   svg.chart .scale { stroke: #CCCCCC; }
   svg.chart .axes { stroke: #000000; }
   svg.chart text { fill: #000000; }
+  svg.chart .trend-0 { stroke: #000000; }
+  svg.chart .trend-1 { stroke: #555555; stroke-dasharray: 6 3; }
   .charts, .tables { display: block; }
   figure.chart { max-width: 12cm; break-inside: avoid; }
   tr { break-inside: avoid; }

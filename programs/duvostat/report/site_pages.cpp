@@ -197,8 +197,14 @@ private:
                EscapeHtml(PeriodText(period)) + "</figcaption>\n</figure>\n";
     }
 
-    std::string PeriodCharts(const std::string& id, const Period& period) const {
-        return "<div class=\"charts\">\n" + Chart(id + "-calls", "Calls a day", 11, period, Series(period, Field::Calls)) +
+    enum class Trend { None, Monthly };
+
+    // A year's bars are thin, so its calls also get the 30-day average's line.
+    std::string PeriodCharts(const std::string& id, const Period& period, Trend trend = Trend::None) const {
+        std::vector<ChartLine> lines;
+        if (trend == Trend::Monthly) lines.push_back({"30-day average", 15, MovingAverage(period, Field::Calls, kRecentDays)});
+        return "<div class=\"charts\">\n" +
+               Chart(id + "-calls", "Calls a day", 11, period, Series(period, Field::Calls), std::move(lines)) +
                Chart(id + "-activity", "Activity a day (%)", 12, period, Series(period, Field::Activity)) +
                Chart(id + "-posts", "Posts a day", 14, period, PostsSeries(period)) +
                Chart(id + "-new-users", "New users a day", 10, period, Series(period, Field::NewUsers)) + "</div>\n";
@@ -269,14 +275,13 @@ private:
                     std::string(group.id) + "\">\n<caption>" + std::string(group.title) + " by " + what +
                     "</caption>\n" +
                     HeadRow(head, group.fields,
-                            first ? "<th scope=\"col\">Days</th><th scope=\"col\">Not collected</th>"
-                                  : "<th scope=\"col\">Days</th>") +
+                            first ? "<th scope=\"col\">Days</th><th scope=\"col\">Missing</th>" : "") +
                     "<tbody>\n";
             const auto row = [&](const PeriodRow& period) {
                 const Sums sums = calendar_.SumOf(period.period);
-                std::string tr = "<tr" + PeriodAttributes(period.period) + "><th scope=\"row\">" + period.label +
-                                 "</th>" + Cell(std::to_string(sums.days));
-                if (first) tr += Cell(std::to_string(calendar_.MissingIn(period.period)));
+                std::string tr = "<tr" + PeriodAttributes(period.period) + "><th scope=\"row\">" + period.label + "</th>";
+                // The days are counted once, in the first table.
+                if (first) tr += Cell(std::to_string(sums.days)) + Cell(std::to_string(calendar_.MissingIn(period.period)));
                 for (const Field field : group.fields) tr += TotalCell(sums, field);
                 return tr + "</tr>\n";
             };
@@ -296,7 +301,7 @@ private:
             for (int month = 1; month <= 12; ++month) {
                 if (const auto period = calendar_.Within(MonthPeriod(year, month))) {
                     rows.push_back({"<a class=\"date\" href=\"" + MonthFile(year, month) + "\">" +
-                                        std::string(MonthName(month)) + " " + std::to_string(year) + "</a>",
+                                        std::string(MonthName(month).substr(0, 3)) + " " + std::to_string(year) + "</a>",
                                     *period});
                 }
             }
@@ -370,7 +375,7 @@ private:
                            std::to_string(year - 1), year < calendar_.Last().year ? YearFile(year + 1) : "",
                            std::to_string(year + 1));
         body += "<section aria-labelledby=\"charts-title\">\n<h2 id=\"charts-title\">Charts</h2>\n" +
-                PeriodCharts("year", held) + "</section>\n";
+                PeriodCharts("year", held, Trend::Monthly) + "</section>\n";
         body += "<section aria-labelledby=\"months-title\">\n<h2 id=\"months-title\">By month</h2>\n" +
                 PeriodTables("year", "month, " + std::to_string(year), "Month", MonthRows(year),
                              PeriodRow{"The year", held}) +
@@ -411,8 +416,7 @@ private:
                     "days never collected marked.</p>\n";
             const Period all = calendar_.All();
             const Sums sums = calendar_.SumOf(all);
-            const std::vector<Field> fields = {Field::Activity, Field::Calls, Field::NewUsers, Field::PublicPosts,
-                                               Field::PrivatePosts};
+            const std::vector<Field> fields = {Field::Activity, Field::Calls, Field::NewUsers};
             body += "<div class=\"table\"><table class=\"days-calls\" id=\"all-days\">\n<caption>Each day, " +
                     PeriodText(all) + "</caption>\n" + HeadRow("Date", fields) + "<tbody>\n";
             body += DayRows(all, fields, DateLink::ToMonth);
@@ -705,7 +709,7 @@ private:
             return {"index.html", "Overview", "index.html", body};
         }
         const Period recent = LastDays(kRecentDays);
-        body += "<section aria-labelledby=\"recent-title\">\n<h2 id=\"recent-title\">The last 30 days</h2>\n" +
+        body += "<section aria-labelledby=\"recent-title\">\n<h2 id=\"recent-title\">The last " + DaysText(recent.Days()) + "</h2>\n" +
                 Counts(recent) + PeriodCharts("recent", recent) + DayTables("recent", recent) + "</section>\n";
         body += ThisMonth() + AllTime() + Records() + TopDays() + Trends() + LastYear();
         return {"index.html", "Overview", "index.html", body};
