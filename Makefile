@@ -16,7 +16,8 @@ FUZZ_SECONDS ?= 60
 DEPS = build
 TESTS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,OFF)
 deb: DEPS = build deb
-test test-deps deb-check: DEPS = build deb test
+web: DEPS = build web
+test test-deps deb-check: DEPS = build web deb test
 test: TESTS = ON
 
 .PHONY: all deps test-deps configure build demo web test bench fuzz install uninstall deb deb-check clean
