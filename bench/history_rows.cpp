@@ -120,8 +120,8 @@ double MedianOf(std::vector<double> values) {
 using Run = std::function<std::optional<double>(int)>;
 
 TableRow Pairs(const std::string& measure, const std::string& anchorName, int pairs, const Run& ours,
-               const Run& anchor) {
-    const std::string goal = "< 1 s and <= " + FormatRatio(kAllowedRatio) + " anchor";
+               const Run& anchor, double allowedRatio = kAllowedRatio) {
+    const std::string goal = "< 1 s and <= " + FormatRatio(allowedRatio) + " anchor";
     std::vector<double> oursTimes, anchorTimes, ratios;
     for (int pair = 0; pair <= pairs; ++pair) {
         const std::optional<double> a = ours(pair);
@@ -143,7 +143,7 @@ TableRow Pairs(const std::string& measure, const std::string& anchorName, int pa
                     "",
                     FormatRatio(ratio) + " (median of " + std::to_string(pairs) + " pairs)",
                     goal,
-                    VerdictOf(ratio <= kAllowedRatio && ours_ms < kAllowed_ms)};
+                    VerdictOf(ratio <= allowedRatio && ours_ms < kAllowed_ms)};
 }
 
 }  // namespace
@@ -264,6 +264,26 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
                                     " gzipped), under 100 KB",
                                 VerdictOf(site.overview < 100 * 1024)});
     }
+    // `history` of every day, as CSV, beside sqlite3 writing the same rows
+    // as CSV in the same order: both to /dev/null, so neither pays for a
+    // reader.
+    for (const int span_days : {365, kYears_days, kCentury_days}) {
+        const std::string years = std::to_string(span_days / 365);
+        const fs::path db = work / ("listing-" + years + ".sqlite");
+        {
+            stat::HistoryDatabase database(db.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                              Century(span_days), "2080-01-01T00:00:00Z");
+        }
+        rows.push_back(Pairs(
+            "history: all days of " + years + (years == "1" ? " year" : " years") + ", csv",
+            "sqlite3 -csv select of its " + std::to_string(span_days) + " rows", pairs,
+            [&](int) { return TimedRun({duvostat, "history", "--db", db.string(), "--format", "csv"}, work); },
+            [&](int) {
+                return TimedRun({kSqlite, "-csv", db.string(), "SELECT * FROM day ORDER BY calendar_date"}, work);
+            },
+            1.5));
+    }
     // A collect a day into a hundred years, as cron runs it: the file is as
     // yesterday's collect left it and checked it (FILE-checked beside it), so
     // today's reads none of it again; and the same after another program
@@ -308,7 +328,7 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
         return TimedRun({kSqlite, db.string(), ".import --csv century-today.csv imported"}, work);
     };
     rows.push_back(Pairs("history: collect a day into 100 years", "sqlite3 .import of its 25 rows", pairs,
-                         [&](int run) { return collectAfterYesterday(run, false); }, importToday));
+                         [&](int run) { return collectAfterYesterday(run, false); }, importToday, 1.1));
     // The full check reads all 100 years, so its goal is the second alone.
     TableRow rechecked =
         Pairs("history: the same, the file written by another program since", "sqlite3 .import of its 25 rows",

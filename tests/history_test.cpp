@@ -126,11 +126,44 @@ TEST_F(History, CollectingTwiceChangesNoDayAndExportsTheSameBytes) {
     EXPECT_EQ(QueryColumn(board_.Database(), "SELECT DISTINCT stored_by FROM day"), std::vector<std::string>{"1"});
 
     // The history's 25 days as a DUVO.DAT are the board's file again, and
-    // its CSV is export's.
+    // its CSV is export's with the calendar day last, so a reader of
+    // export's columns by place still finds them.
     const std::string dat = (board_.Board().Folder() / "past.dat").string();
     ASSERT_EQ(board_.Run("history", {"--dat", dat}).exitCode, 0);
     EXPECT_EQ(ReadWholeFile(dat), TableBytes(table));
-    EXPECT_EQ(before, test::RunDuvostatProgram({"export", "--format", "csv", "BOARD/DUVO.DAT"}).out);
+    std::string exported = test::RunDuvostatProgram({"export", "--format", "csv", "BOARD/DUVO.DAT"}).out;
+    for (std::size_t end = exported.find("\r\n"), row = 0; end != std::string::npos;
+         end = exported.find("\r\n", end + 1), ++row) {
+        const std::string added = row == 0 ? ",isoDate" : "," + stat::IsoDateText(*stat::ParseBoardDate(DateText(int(row) - 1)));
+        exported.insert(end, added);
+        end += added.size();
+    }
+    EXPECT_EQ(before, exported);
+}
+
+TEST_F(History, EveryListingGoesBackIntoImportAndItsCalendarDayIsChecked) {
+    board_.WriteTable(DatedTable(0, 25));
+    ASSERT_EQ(Collect().exitCode, 0);
+    for (const char* format : {"csv", "tsv", "json"}) {
+        const ProgramRun listing = board_.Run("history", {"--format", format});
+        EXPECT_TRUE(Contains(listing.out, "1994-03-25")) << format;
+        board_.Board().WriteFile("listing", listing.out);
+        const ProgramRun imported = test::RunDuvostatProgram(
+            {"import", "--format", format, (board_.Board().Folder() / "listing").string(), "-o", "-"});
+        EXPECT_EQ(imported.exitCode, 0) << format << ": " << imported.err;
+        EXPECT_EQ(imported.out, TableBytes(DatedTable(0, 25))) << format;
+    }
+    // A calendar day edited beside its date would be lost: the file keeps
+    // the date alone.
+    std::string edited = board_.Run("history", {"--format", "csv", "--days", "2"}).out;
+    edited.replace(edited.find("1994-03-25"), 10, "1994-03-26");
+    board_.Board().WriteFile("edited.csv", edited);
+    const ProgramRun refused =
+        test::RunDuvostatProgram({"import", (board_.Board().Folder() / "edited.csv").string(), "-o", "-"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(Contains(refused.err, "row 2, field isoDate: \"1994-03-26\" is not the day of the date \"03/25/94\" "
+                                      "(1994-03-25); the date is what DUVO.DAT keeps"))
+        << refused.err;
 }
 
 TEST_F(History, ANewValueReplacesTheDayAndDaysThatLeftTheFileStay) {
@@ -222,6 +255,19 @@ TEST_F(History, OnlyTheConfiguredDaysAreKeptAndOddDatesGoUnderTheirText) {
     const std::string text = board.Run("history").out;
     EXPECT_LT(text.find("1994-03-03"), text.find("Mar 2 94")) << text;
     EXPECT_FALSE(Contains(board.Run("history", {"--days", "30"}).out, "Mar 2 94"));
+}
+
+TEST_F(History, ACalendarDayEditedByHandNeitherReordersNorHidesADay) {
+    board_.WriteTable(DatedTable(0, 5));
+    ASSERT_EQ(Collect().exitCode, 0);
+    const std::vector<std::string> all = {"--format", "csv"};
+    const std::vector<std::string> some = {"--format", "csv", "--from", "1994-03-01", "--to", "1994-03-03"};
+    const std::string listed = board_.Run("history", all).out;
+    const std::string ranged = board_.Run("history", some).out;
+    ExecuteSql(board_.Database(), "UPDATE day SET calendar_date = '2050-01-01' WHERE calendar_date = '1994-03-01';"
+                                  "UPDATE day SET calendar_date = NULL WHERE calendar_date = '1994-03-03'");
+    EXPECT_EQ(board_.Run("history", all).out, listed);
+    EXPECT_EQ(board_.Run("history", some).out, ranged);
 }
 
 TEST_F(History, AShortBoardFileGetsTheViewersReportAndStoresNothing) {

@@ -53,10 +53,17 @@ std::optional<CalendarDate> ParseIsoDate(std::string_view text) {
     return Checked(year, month, day);
 }
 
+// By hand rather than by snprintf: a listing of a century writes 36,525.
 std::string IsoDateText(const CalendarDate& date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100, date.day % 100);
-    return text;
+    if (date.year < 0 || date.month < 0 || date.day < 0) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100, date.day % 100);
+        return text;
+    }
+    const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+    const int year = date.year % 10000, month = date.month % 100, day = date.day % 100;
+    return {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), '-', digit(month / 10),
+            digit(month),       '-',               digit(day / 10),  digit(day)};
 }
 
 std::string BoardDateText(const CalendarDate& date) {

@@ -39,12 +39,12 @@ grep -qx 'Night Owl BBS: 25 days read, 0 new, 0 changed, 25 unchanged' "$work/ag
   fail "second collect said: $(cat "$work/again.out")"
 
 # The history gives the board's file back byte for byte, and its CSV is
-# export's.
+# export's with the calendar day last.
 "$duvostat" history --dat "$work/past.dat" > /dev/null || fail "history --dat"
 cmp -s "$work/past.dat" "$work/bbs/board/duvo.dat" || fail "the exported DUVO.DAT differs from the board's"
 "$duvostat" history --format csv > "$work/history.csv"
 "$duvostat" export --format csv "$work/bbs/board/duvo.dat" > "$work/export.csv"
-cmp -s "$work/history.csv" "$work/export.csv" || fail "history's CSV is not export's"
+sed 's/,[^,]*\r$/\r/' "$work/history.csv" | cmp -s - "$work/export.csv" || fail "history's CSV is not export's"
 [ "$("$duvostat" history --days 7 --format tsv | wc -l)" -eq 8 ] || fail "history --days 7"
 
 # The page, which parses as HTML.

@@ -153,6 +153,11 @@ class ChunkedOutput {
 public:
     void Add(const std::string& text) {
         chunk_ += text;
+        FlushWhenFull();
+    }
+    // For a writer that adds to the chunk itself; FlushWhenFull after.
+    std::string& Chunk() { return chunk_; }
+    void FlushWhenFull() {
         if (chunk_.size() >= kChunk_bytes) Flush();
     }
     void Flush() {
@@ -177,9 +182,12 @@ void WriteListing(HistoryDatabase& database, const HistoryBoard& board, const Da
             ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(layout.Line(table, day)); });
         }
     } else {
-        SheetWriter writer(format);
+        SheetWriter writer(format, SheetDates::WithCalendarDay);
         out.Add(writer.Begin());
-        ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(writer.Row(day.record)); });
+        ForEachDay(database, board, filter, [&](const HistoryDay& day) {
+            writer.AppendRow(out.Chunk(), day.record);
+            out.FlushWhenFull();
+        });
         out.Add(writer.End());
     }
     out.Flush();

@@ -372,10 +372,13 @@ std::int64_t HistoryStatement::Integer(int column) const { return sqlite3_column
 
 bool HistoryStatement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
-std::string HistoryStatement::Text(int column) const {
+std::string HistoryStatement::Text(int column) const { return std::string(Bytes(column)); }
+
+std::string_view HistoryStatement::Bytes(int column) const {
     const void* bytes = sqlite3_column_blob(statement_, column);
     const int size = sqlite3_column_bytes(statement_, column);
-    return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    return bytes == nullptr ? std::string_view()
+                            : std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 }  // namespace duvo::stat

@@ -125,6 +125,8 @@ public:
     std::int64_t Integer(int column) const;
     bool IsNull(int column) const;
     std::string Text(int column) const;  // a text or a blob, as bytes
+    // The same without a copy, valid until the next Step or Reset.
+    std::string_view Bytes(int column) const;
 
 private:
     HistoryDatabase& database_;

@@ -168,30 +168,81 @@ void BindFilter(HistoryStatement& statement, const HistoryBoard& board, const Da
 
 }  // namespace
 
+namespace {
+
+// The time of each collect a listing names, asked once: a day's rows name
+// a few collects, most of them the same as the day's before.
+class CollectTimes {
+public:
+    explicit CollectTimes(HistoryDatabase& database)
+        : select_(database, "SELECT collected_at FROM collection WHERE id = ?1") {}
+    const std::string& Of(std::int64_t collection) {
+        const auto [found, inserted] = times_.try_emplace(collection);
+        if (inserted) {
+            select_.Bind(1, collection);
+            if (select_.Step()) found->second = select_.Text(0);
+            select_.Reset();
+        }
+        return found->second;
+    }
+
+private:
+    HistoryStatement select_;
+    std::unordered_map<std::int64_t, std::string> times_;
+};
+
+// Gives `visit` the rows of a select of date_text, record and stored_by.
+void VisitRows(HistoryStatement& select, CollectTimes& times, const std::function<void(const HistoryDay&)>& visit) {
+    HistoryDay day;
+    while (select.Step()) {
+        day.dateText = select.Bytes(0);
+        std::memcpy(&day.record, select.Bytes(1).data(), sizeof day.record);
+        day.date = ParseBoardDate(day.record.Date());
+        day.storedAt = times.Of(select.Integer(2));
+        visit(day);
+    }
+}
+
+}  // namespace
+
 void ForEachDay(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
                 const std::function<void(const HistoryDay&)>& visit) {
     // A damaged day is refused before the first is given, so that a listing
-    // never stops halfway.
-    HistoryStatement damaged(database, "SELECT count(*) FROM day WHERE board = ?1 AND length(record) != 45");
-    damaged.Bind(1, board.id).Step();
-    if (damaged.Integer(0) != 0) {
+    // never stops halfway. The same pass sees whether every calendar_date
+    // is its record's day, as collect stores it; then the days come in
+    // order along the index on it, with nothing to sort.
+    HistoryStatement check(database,
+                           "SELECT count(*) FILTER (WHERE length(record) != 45), "
+                           "count(*) FILTER (WHERE calendar_date IS NOT record_date(record)) FROM day WHERE board = ?1");
+    check.Bind(1, board.id).Step();
+    if (check.Integer(0) != 0) {
         throw HistoryFailure{kHistoryDamagedExitCode,
                              database.Path() + ": a day that is not 45 bytes: the database is damaged"};
     }
-    const std::string sql =
-        "SELECT day.date_text, day.record, (SELECT collected_at FROM collection WHERE collection.id = day.stored_by)" +
-        std::string(kTakenDays) + " ORDER BY record_date(day.record) IS NULL, record_date(day.record), day.date_text";
+    CollectTimes times(database);
+    if (check.Integer(1) == 0) {
+        std::string dated =
+            "SELECT date_text, record, stored_by FROM day WHERE board = ?1 AND calendar_date IS NOT NULL";
+        if (filter.from) dated += " AND calendar_date >= ?2";
+        if (filter.to) dated += " AND calendar_date <= ?3";
+        HistoryStatement select(database, (dated + " ORDER BY calendar_date").c_str());
+        select.Bind(1, board.id);
+        if (filter.from) select.BindText(2, IsoDateText(*filter.from));
+        if (filter.to) select.BindText(3, IsoDateText(*filter.to));
+        VisitRows(select, times, visit);
+        if (filter.datedOnly) return;
+        HistoryStatement undated(database, "SELECT date_text, record, stored_by FROM day "
+                                           "WHERE board = ?1 AND calendar_date IS NULL ORDER BY date_text");
+        undated.Bind(1, board.id);
+        VisitRows(undated, times, visit);
+        return;
+    }
+    // A calendar_date edited by hand: the record's own day orders them.
+    const std::string sql = "SELECT day.date_text, day.record, day.stored_by" + std::string(kTakenDays) +
+                            " ORDER BY record_date(day.record) IS NULL, record_date(day.record), day.date_text";
     HistoryStatement select(database, sql.c_str());
     BindFilter(select, board, filter);
-    HistoryDay day;
-    while (select.Step()) {
-        day.dateText = select.Text(0);
-        const std::string record = select.Text(1);
-        std::memcpy(&day.record, record.data(), sizeof day.record);
-        day.date = ParseBoardDate(day.record.Date());
-        day.storedAt = select.Text(2);
-        visit(day);
-    }
+    VisitRows(select, times, visit);
 }
 
 std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/day_fields.h"
+#include "programs/duvostat/board_date.h"
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
 
@@ -57,6 +58,7 @@ public:
             }
         }
         ReadDate(record);
+        CheckIsoDate(record);
         return record;
     }
 
@@ -151,13 +153,26 @@ private:
         }
     }
 
+    // A calendar day edited beside an unchanged date would otherwise be
+    // lost without a word: the file keeps the date alone.
+    void CheckIsoDate(const DayRecord& record) {
+        const std::optional<std::string> isoDate = Text(kIsoDateColumn);
+        if (!isoDate || isoDate->empty()) return;
+        const Cell expected = IsoDateCell(record);
+        if (*isoDate == expected.text) return;
+        Error(kIsoDateColumn, QuoteForMessage(*isoDate) + " is not the day of the date " +
+                                  QuoteForMessage(PcTextToUtf8(record.Date())) +
+                                  (expected.text.empty() ? ", which has none" : " (" + expected.text + ")") +
+                                  "; the date is what DUVO.DAT keeps, so change it there");
+    }
+
     const SheetRow& row_;
     std::vector<std::string>& errors_;
 };
 
 }  // namespace
 
-const std::vector<std::string_view>& SheetColumns() {
+const std::vector<std::string_view>& SheetColumns(SheetDates dates) {
     static const std::vector<std::string_view> columns = [] {
         std::vector<std::string_view> names{kDateColumn};
         for (const DayField& field : kDayFields) names.push_back(field.name);
@@ -165,27 +180,44 @@ const std::vector<std::string_view>& SheetColumns() {
         names.push_back(kDateTailColumn);
         return names;
     }();
-    return columns;
+    static const std::vector<std::string_view> withCalendarDay = [] {
+        std::vector<std::string_view> names = columns;
+        names.push_back(kIsoDateColumn);
+        return names;
+    }();
+    return dates == SheetDates::WithCalendarDay ? withCalendarDay : columns;
 }
 
 bool IsSheetColumn(std::string_view name) {
-    const auto& columns = SheetColumns();
+    const auto& columns = SheetColumns(SheetDates::WithCalendarDay);
     return std::find(columns.begin(), columns.end(), name) != columns.end();
 }
 
-std::vector<Cell> RowFromRecord(const DayRecord& record) {
+Cell DateLengthCell(const DayRecord& record) {
+    return record.dateLength > kDateCapacity ? Cell{CellKind::Number, std::to_string(record.dateLength)} : Cell{};
+}
+
+Cell DateTailCell(const DayRecord& record) {
+    const std::size_t shown = ShownDateCharacters(record.dateLength);
+    const std::string_view tail(record.dateCharacters.data() + shown, kDateCapacity - shown);
+    const bool tailHoldsData = std::any_of(tail.begin(), tail.end(), [](char c) { return c != 0; });
+    return tailHoldsData ? Cell{CellKind::Text, HexBytes(tail)} : Cell{};
+}
+
+Cell IsoDateCell(const DayRecord& record) {
+    const std::optional<CalendarDate> date = ParseBoardDate(record.Date());
+    return date ? Cell{CellKind::Text, IsoDateText(*date)} : Cell{};
+}
+
+std::vector<Cell> RowFromRecord(const DayRecord& record, SheetDates dates) {
     std::vector<Cell> cells;
     cells.push_back({CellKind::Text, PcTextToUtf8(record.Date())});
     for (const DayField& field : kDayFields) {
         cells.push_back({CellKind::Number, std::to_string(FieldValue(record, field))});
     }
-
-    const std::size_t shown = ShownDateCharacters(record.dateLength);
-    cells.push_back(record.dateLength > kDateCapacity ? Cell{CellKind::Number, std::to_string(record.dateLength)}
-                                                      : Cell{});
-    const std::string_view tail(record.dateCharacters.data() + shown, kDateCapacity - shown);
-    const bool tailHoldsData = std::any_of(tail.begin(), tail.end(), [](char c) { return c != 0; });
-    cells.push_back(tailHoldsData ? Cell{CellKind::Text, HexBytes(tail)} : Cell{});
+    cells.push_back(DateLengthCell(record));
+    cells.push_back(DateTailCell(record));
+    if (dates == SheetDates::WithCalendarDay) cells.push_back(IsoDateCell(record));
     return cells;
 }
 

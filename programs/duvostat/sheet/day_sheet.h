@@ -13,6 +13,11 @@
 //                 since the date's own length tells it
 //   dateTail      the bytes after the date's characters, as pairs of hex
 //                 digits, only when one of them is not zero
+//   isoDate       only in `duvostat history`'s listings, last, so that a
+//                 reader that counts columns finds export's where they were:
+//                 the date's calendar day as YYYY-MM-DD, empty when the date
+//                 is not MM/DD/YY. The date is what the record holds; on
+//                 import this column is only checked against it.
 //
 // These are enough to give back every one of the record's 45 bytes, so an
 // export and an import make the same file again.
@@ -32,8 +37,13 @@ namespace duvo::stat {
 inline constexpr std::string_view kDateColumn = "date";
 inline constexpr std::string_view kDateLengthColumn = "dateLength";
 inline constexpr std::string_view kDateTailColumn = "dateTail";
+inline constexpr std::string_view kIsoDateColumn = "isoDate";
 
-const std::vector<std::string_view>& SheetColumns();
+// Export's columns, or those with the calendar day too.
+enum class SheetDates { BoardText, WithCalendarDay };
+
+const std::vector<std::string_view>& SheetColumns(SheetDates dates = SheetDates::BoardText);
+// Any column of either, for a reader.
 bool IsSheetColumn(std::string_view name);
 
 // A number from JSON must be a number and a text a string; a CSV or TSV
@@ -50,8 +60,12 @@ struct NamedCell {
     Cell cell;
 };
 
-// One cell per column, in SheetColumns() order.
-std::vector<Cell> RowFromRecord(const DayRecord& record);
+// One cell per column, in SheetColumns(dates) order.
+std::vector<Cell> RowFromRecord(const DayRecord& record, SheetDates dates = SheetDates::BoardText);
+// The cells after the numbers, for a writer that puts a row together itself.
+Cell DateLengthCell(const DayRecord& record);
+Cell DateTailCell(const DayRecord& record);
+Cell IsoDateCell(const DayRecord& record);
 
 // One row read from an input: its cells by column, in any order, each
 // column at most once. `row` is its number, 1 for the first day.

@@ -1,9 +1,13 @@
 #include "programs/duvostat/sheet/delimited_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <optional>
 
+#include "core/day_fields.h"
 #include "programs/duvostat/failure.h"
+#include "programs/duvostat/pc_text.h"
 
 namespace duvo::stat {
 
@@ -147,7 +151,7 @@ void CheckHeader(const TextRecord& header) {
         const std::string& name = header.fields[i];
         if (!IsSheetColumn(name)) {
             std::string known;
-            for (std::string_view column : SheetColumns()) known += (known.empty() ? "" : ", ") + std::string(column);
+            for (std::string_view column : SheetColumns(SheetDates::WithCalendarDay)) known += (known.empty() ? "" : ", ") + std::string(column);
             ThrowAtLine(header.line, "unknown column " + QuoteForMessage(name) + "; the columns are " + known);
         }
         if (std::count(header.fields.begin(), header.fields.begin() + static_cast<std::ptrdiff_t>(i), name) > 0) {
@@ -171,14 +175,32 @@ std::string Line(const std::vector<std::string>& fields, const FormatRules& rule
 
 }  // namespace
 
-std::string DelimitedHeader(Delimited format) {
-    return Line(std::vector<std::string>(SheetColumns().begin(), SheetColumns().end()), RulesFor(format));
+std::string DelimitedHeader(Delimited format, SheetDates dates) {
+    const std::vector<std::string_view>& columns = SheetColumns(dates);
+    return Line(std::vector<std::string>(columns.begin(), columns.end()), RulesFor(format));
 }
 
-std::string DelimitedLine(const DayRecord& record, Delimited format) {
-    std::vector<std::string> fields;
-    for (const Cell& cell : RowFromRecord(record)) fields.push_back(cell.text);
-    return Line(fields, RulesFor(format));
+// Put together in place, with no cell of its own: a history of a hundred
+// years is 36,525 of these.
+void AppendDelimitedLine(std::string& out, const DayRecord& record, Delimited format, SheetDates dates) {
+    const FormatRules rules = RulesFor(format);
+    const auto text = [&](const std::string& cell) { out += rules.quoting ? CsvField(cell) : cell; };
+    text(PcTextToUtf8(record.Date()));
+    for (const DayField& field : kDayFields) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), FieldValue(record, field));
+        out += rules.separator;
+        out.append(digits, written.ptr);
+    }
+    out += rules.separator;
+    text(DateLengthCell(record).text);
+    out += rules.separator;
+    text(DateTailCell(record).text);
+    if (dates == SheetDates::WithCalendarDay) {
+        out += rules.separator;
+        text(IsoDateCell(record).text);
+    }
+    out += rules.lineEnd;
 }
 
 std::vector<SheetRow> ReadDelimited(SheetInput& input, Delimited format, UnendedLastLine unended,

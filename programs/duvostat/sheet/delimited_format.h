@@ -29,9 +29,11 @@ namespace duvo::stat {
 enum class Delimited { Csv, Tsv };
 enum class UnendedLastLine { Refuse, Accept };
 
-// The header line, and a day's line; sheet_format.h puts them together.
-std::string DelimitedHeader(Delimited format);
-std::string DelimitedLine(const DayRecord& record, Delimited format);
+// The header line, and a day's line added to `out`; sheet_format.h puts
+// them together.
+std::string DelimitedHeader(Delimited format, SheetDates dates = SheetDates::BoardText);
+void AppendDelimitedLine(std::string& out, const DayRecord& record, Delimited format,
+                         SheetDates dates = SheetDates::BoardText);
 
 // The rows of a CSV or TSV text, up to the table's 25; a row after them is
 // an error, and nothing after it is read. A broken text (an unclosed quote,

@@ -100,9 +100,9 @@ private:
             SkipSpace();
             if (Peek() != '"') Fail("row " + std::to_string(rowNumber) + ": expected a key in quotes");
             // Keys cannot repeat, so one past the columns is a key no sheet has.
-            if (row.cells.size() == SheetColumns().size()) {
+            if (row.cells.size() == SheetColumns(SheetDates::WithCalendarDay).size()) {
                 Fail("row " + std::to_string(rowNumber) + ": more keys than the " +
-                     std::to_string(SheetColumns().size()) + " columns");
+                     std::to_string(SheetColumns(SheetDates::WithCalendarDay).size()) + " columns");
             }
             std::string key = ReadString();
             const bool repeated = std::any_of(row.cells.begin(), row.cells.end(),
@@ -223,9 +223,9 @@ private:
 
 }  // namespace
 
-std::string JsonObject(const DayRecord& record) {
-    const auto& columns = SheetColumns();
-    const std::vector<Cell> cells = RowFromRecord(record);
+std::string JsonObject(const DayRecord& record, SheetDates dates) {
+    const auto& columns = SheetColumns(dates);
+    const std::vector<Cell> cells = RowFromRecord(record, dates);
     std::string out = "  {";
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) out += ", ";

@@ -24,7 +24,7 @@ namespace duvo::stat {
 
 // One day's object on its line, indented, without the comma or line end
 // that follow it; sheet_format.h puts the array together.
-std::string JsonObject(const DayRecord& record);
+std::string JsonObject(const DayRecord& record, SheetDates dates = SheetDates::BoardText);
 
 // The rows of a JSON text, up to the table's 25; an object after them is an
 // error, and nothing after it is read. Text that is not JSON, or JSON of

@@ -60,23 +60,29 @@ std::string WriteSheet(std::span<const DayRecord> records, SheetFormat format) {
 
 std::string SheetWriter::Begin() const {
     switch (format_) {
-        case SheetFormat::Csv: return DelimitedHeader(Delimited::Csv);
-        case SheetFormat::Tsv: return DelimitedHeader(Delimited::Tsv);
+        case SheetFormat::Csv: return DelimitedHeader(Delimited::Csv, dates_);
+        case SheetFormat::Tsv: return DelimitedHeader(Delimited::Tsv, dates_);
         case SheetFormat::Json: break;
     }
     return "[\n";
 }
 
 std::string SheetWriter::Row(const DayRecord& record) {
+    std::string out;
+    AppendRow(out, record);
+    return out;
+}
+
+void SheetWriter::AppendRow(std::string& out, const DayRecord& record) {
     switch (format_) {
-        case SheetFormat::Csv: return DelimitedLine(record, Delimited::Csv);
-        case SheetFormat::Tsv: return DelimitedLine(record, Delimited::Tsv);
+        case SheetFormat::Csv: return AppendDelimitedLine(out, record, Delimited::Csv, dates_);
+        case SheetFormat::Tsv: return AppendDelimitedLine(out, record, Delimited::Tsv, dates_);
         case SheetFormat::Json: break;
     }
     // A comma goes between two objects, so it is written before the next.
-    const std::string separator = anyRow_ ? ",\n" : "";
+    if (anyRow_) out += ",\n";
     anyRow_ = true;
-    return separator + JsonObject(record);
+    out += JsonObject(record, dates_);
 }
 
 std::string SheetWriter::End() const {

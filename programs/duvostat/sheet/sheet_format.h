@@ -30,16 +30,20 @@ std::string WriteSheet(std::span<const DayRecord> records, SheetFormat format);
 
 // The same sheet a day at a time, for a caller with more days than it
 // should hold: Begin, then Row for each day, then End give WriteSheet's
-// bytes.
+// bytes; with SheetDates::WithCalendarDay, those with isoDate too.
 class SheetWriter {
 public:
-    explicit SheetWriter(SheetFormat format) : format_(format) {}
+    explicit SheetWriter(SheetFormat format, SheetDates dates = SheetDates::BoardText)
+        : format_(format), dates_(dates) {}
     std::string Begin() const;
     std::string Row(const DayRecord& record);
+    // Row's bytes added to `out`.
+    void AppendRow(std::string& out, const DayRecord& record);
     std::string End() const;
 
 private:
     SheetFormat format_;
+    SheetDates dates_;
     bool anyRow_ = false;
 };
 
