@@ -268,6 +268,13 @@ TEST_F(History, ACalendarDayEditedByHandNeitherReordersNorHidesADay) {
                                   "UPDATE day SET calendar_date = NULL WHERE calendar_date = '1994-03-03'");
     EXPECT_EQ(board_.Run("history", all).out, listed);
     EXPECT_EQ(board_.Run("history", some).out, ranged);
+    // The next collect, seeing the file written by another program, sets
+    // them back, and its note of days missed goes by the records' days.
+    board_.WriteTable(DatedTable(10, 5));
+    const ProgramRun collect = Collect();
+    EXPECT_TRUE(Contains(collect.err, "03/06/94") && Contains(collect.err, "03/10/94")) << collect.err;
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT calendar_date FROM day ORDER BY calendar_date").front(),
+              "1994-03-01");
 }
 
 TEST_F(History, AShortBoardFileGetsTheViewersReportAndStoresNothing) {
