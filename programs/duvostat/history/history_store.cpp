@@ -259,6 +259,13 @@ std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryB
     return latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
 }
 
+std::optional<DaySpan> DatedSpan(HistoryDatabase& database, const HistoryBoard& board) {
+    HistoryStatement span(database, "SELECT min(record_date(record)), max(record_date(record)) FROM day WHERE board = ?1");
+    span.Bind(1, board.id).Step();
+    if (span.IsNull(0)) return std::nullopt;
+    return DaySpan{*ParseIsoDate(span.Text(0)), *ParseIsoDate(span.Text(1))};
+}
+
 void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
                 const std::function<void(const DayGap&)>& visit) {
     // Found over all the board's days, then cut to the range: a range that
