@@ -3,6 +3,7 @@
 #   make test   install what building and testing need, build, run every test
 #   make install PREFIX=DIR, make uninstall PREFIX=DIR
 #   make deb    the Debian packages, into build/deb/
+#   make web    the viewer's web page for the demo board, into build/web/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -15,10 +16,11 @@ FUZZ_SECONDS ?= 60
 DEPS = build
 TESTS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,OFF)
 deb: DEPS = build deb
-test test-deps deb-check: DEPS = build deb test
+web: DEPS = build web
+test test-deps deb-check: DEPS = build web deb test
 test: TESTS = ON
 
-.PHONY: all deps test-deps configure build demo test bench fuzz install uninstall deb deb-check clean
+.PHONY: all deps test-deps configure build demo web test bench fuzz install uninstall deb deb-check clean
 
 all: build
 
@@ -36,6 +38,11 @@ build: configure
 
 demo: build
 	cd $(BUILD)/demo && ../duvoread
+
+# The viewer in a browser tab, built with emscripten on top of the native
+# build; open $(BUILD)/web/index.html, from file:// or any static host.
+web: build
+	JOBS=$(JOBS) scripts/build-web $(BUILD)
 
 # Every test: the unit and end-to-end tests, the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for

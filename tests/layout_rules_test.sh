@@ -27,6 +27,9 @@ include_rules="
   platform/fonts/**            platform/window/
   platform/fonts/**            platform/headless/
   platform/window/**           platform/host/
+  platform/web/**              platform/host/
+  platform/web/**              platform/terminal/
+  platform/web/**              platform/headless/
   platform/graphics/fill_style.h       platform/graphics/graphics_
   platform/graphics/fill_style.cpp     platform/graphics/graphics_
   platform/graphics/frame_painter.h    platform/graphics/graphics_
