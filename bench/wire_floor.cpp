@@ -130,9 +130,13 @@ std::string FloorPainter::Move(const TerminalGrid& cells, int column, int row) c
     AppendCursorPosition(best, column, row);
     if (row_ < 0) return best;
     const std::string vertical = row < row_ ? Sequence(row_ - row, 'A') : row > row_ ? Sequence(row - row_, 'B') : "";
-    if (column_ >= 0) Shortest(best, vertical + Along(cells, row, column_, column));
-    // LF only after CR, so the tty's newline mapping cannot matter.
+    // With the tty's output processing off (as the viewer sets it) LF goes
+    // straight down in the same column.
     const std::string down = row > row_ ? std::string(static_cast<std::size_t>(row - row_), '\n') : vertical;
+    if (column_ >= 0) {
+        Shortest(best, vertical + Along(cells, row, column_, column));
+        Shortest(best, down + Along(cells, row, column_, column));
+    }
     Shortest(best, "\r" + down + Along(cells, row, 0, column));
     return best;
 }
