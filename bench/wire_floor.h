@@ -13,8 +13,8 @@
 //     between written again where they need no change of pen;
 //   - to show it: the SGR changes (only the colours that differ from the
 //     pen, and no foreground for a blank) and the glyph's UTF-8; a run of
-//     blanks in one background erased with ECH; a run of the same cell
-//     repeated with REP;
+//     blanks in one background erased with ECH, or one blank and REP; a
+//     run of the same cell repeated with REP;
 // then the least move to the picture's cursor; or, if shorter, a clear and
 // the whole picture painted that way. A cell has changed when its
 // glyph or background differs, or its foreground does under a visible glyph.
