@@ -64,7 +64,8 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
                            "calendar_date = excluded.calendar_date, record = excluded.record, "
                            "stored_by = excluded.stored_by");
     CollectCounts counts;
-    HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
+    // Along the index: BeginWriting has seen every calendar_date right.
+    HistoryStatement latest(database, "SELECT max(calendar_date) FROM day WHERE board = ?1");
     latest.Bind(1, boardId).Step();
     const std::optional<CalendarDate> latestHeld = latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
     std::optional<CalendarDate> earliestRead;
@@ -256,6 +257,13 @@ std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryB
     HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
     latest.Bind(1, board.id).Step();
     return latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
+}
+
+std::optional<DaySpan> DatedSpan(HistoryDatabase& database, const HistoryBoard& board) {
+    HistoryStatement span(database, "SELECT min(record_date(record)), max(record_date(record)) FROM day WHERE board = ?1");
+    span.Bind(1, board.id).Step();
+    if (span.IsNull(0)) return std::nullopt;
+    return DaySpan{*ParseIsoDate(span.Text(0)), *ParseIsoDate(span.Text(1))};
 }
 
 void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,

@@ -107,6 +107,12 @@ void ForEachDay(HistoryDatabase& database, const HistoryBoard& board, const DayF
 std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter);
 // The board's latest calendar day, if it has any.
 std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryBoard& board);
+// Its first and last calendar days, if it has any.
+struct DaySpan {
+    CalendarDate first;
+    CalendarDate last;
+};
+std::optional<DaySpan> DatedSpan(HistoryDatabase& database, const HistoryBoard& board);
 
 // Gives `visit` each run of calendar days missing between the board's
 // first and last day, in calendar order, cut to `filter`'s range.
