@@ -1,6 +1,8 @@
 // `duvostat history` as people read it: the days added up by period, the
 // gaps counted and never taken for zeros, and every line within 80 columns.
 
+#include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -184,6 +186,94 @@ TEST_F(HistoryListing, ByIsRefusedWhereItMeansNothing) {
         EXPECT_EQ(run.exitCode, 64) << arguments[1] << ": " << run.err;
         EXPECT_TRUE(Contains(run.err, "--by")) << run.err;
     }
+}
+
+}  // namespace
+}  // namespace duvo
+
+namespace duvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two boards in one database, as two collects leave them.
+class HistoryBoards : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owl_.WriteTable(test::DatedTable(0, 3));
+        ASSERT_EQ(owl_.Run("collect", {owl_.Board().Folder().string()}).exitCode, 0);
+        tone_.WriteTable(test::DatedTable(100, 2));
+        ASSERT_EQ(test::RunDuvostatProgram({"collect", "--db", owl_.Database(), tone_.Board().Folder().string()})
+                      .exitCode,
+                  0);
+    }
+    test::ProgramRun Run(std::string_view command, std::vector<std::string> arguments) const {
+        return owl_.Run(command, std::move(arguments));
+    }
+    std::string Key(const test::HistoryBoardFolder& board) const {
+        return fs::canonical(board.Board().Folder() / "BOARD/DUVO.DAT").string();
+    }
+
+    test::HistoryBoardFolder owl_;
+    test::HistoryBoardFolder tone_{25, "Dial Tone"};
+};
+
+TEST_F(HistoryBoards, ABoardIsNamedByItsFolderItsFileInAnyCaseOrItsName) {
+    const std::string folder = owl_.Board().Folder().string();
+    for (const std::string& name : {Key(owl_), folder + "/BOARD", folder + "/board/", folder + "/Board/duvo.dat",
+                                    folder + "/BOARD/DUVO.DAT", std::string("Night Owl BBS")}) {
+        const test::ProgramRun run = Run("history", {"--board", name, "--format", "csv"});
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << name;
+    }
+    const test::ProgramRun nowhere = Run("history", {"--board", folder + "/ELSEWHERE"});
+    EXPECT_EQ(nowhere.exitCode, stat::kHistoryEmptyExitCode);
+    EXPECT_TRUE(Contains(nowhere.err, "no board")) << nowhere.err;
+}
+
+TEST_F(HistoryBoards, ANameTwoBoardsShareIsRefusedWithBoth) {
+    test::HistoryBoardFolder twin(25, "Night Owl BBS");
+    twin.WriteTable(test::DatedTable(50, 2));
+    ASSERT_EQ(test::RunDuvostatProgram({"collect", "--db", owl_.Database(), twin.Board().Folder().string()}).exitCode,
+              0);
+    const test::ProgramRun run = Run("history", {"--board", "Night Owl BBS"});
+    EXPECT_EQ(run.exitCode, stat::kHistoryEmptyExitCode);
+    EXPECT_TRUE(Contains(run.err, "several boards are named \"Night Owl BBS\"")) << run.err;
+    EXPECT_TRUE(Contains(run.err, ":   " + Key(owl_) + "  Night Owl BBS\n")) << run.err;
+    EXPECT_TRUE(Contains(run.err, ":   " + Key(twin) + "  Night Owl BBS\n")) << run.err;
+}
+
+TEST_F(HistoryBoards, AMovedBoardKeepsOneHistory) {
+    // The board moves to another folder; its old place no longer exists.
+    const fs::path moved = owl_.Board().Folder() / "moved";
+    fs::create_directories(moved);
+    fs::rename(owl_.Board().Folder() / "BOARD", moved / "BOARD");
+    const std::string oldKey = (owl_.Board().Folder() / "BOARD/DUVO.DAT").string();
+    const std::string newKey = fs::canonical(moved / "BOARD/DUVO.DAT").string();
+
+    // Refused: a NEW with no DUVO.DAT, a NEW that has a history of its own
+    // (named), and the wrong count of places; nothing changes.
+    const test::ProgramRun empty = Run("boards", {"--move", oldKey, (owl_.Board().Folder() / "none").string()});
+    EXPECT_NE(empty.exitCode, 0);
+    EXPECT_TRUE(Contains(empty.err, "no DUVO.DAT there")) << empty.err;
+    const test::ProgramRun taken = Run("boards", {"--move", oldKey, Key(tone_)});
+    EXPECT_NE(taken.exitCode, 0);
+    EXPECT_TRUE(Contains(taken.err, Key(tone_) + " already has a history, Dial Tone's")) << taken.err;
+    EXPECT_EQ(Run("boards", {"--move", oldKey}).exitCode, 64);
+
+    // The old place, as it was and in another case, finds the board.
+    const test::ProgramRun move = Run("boards", {"--move", owl_.Board().Folder().string() + "/board", (moved / "board").string()});
+    ASSERT_EQ(move.exitCode, 0) << move.err;
+    EXPECT_EQ(move.out, oldKey + " -> " + newKey + ": 3 days\n");
+    const test::ProgramRun boards = Run("boards", {});
+    EXPECT_TRUE(Contains(boards.out, newKey + "\tNight Owl BBS\t3 days\n")) << boards.out;
+    EXPECT_FALSE(Contains(boards.out, oldKey)) << boards.out;
+
+    // A collect in the new place adds to the same history.
+    fs::copy_file(owl_.Board().Folder() / "DuvoRead.Cfg", moved / "DuvoRead.Cfg");
+    owl_.Board().WriteDayTable("moved/BOARD/DUVO.DAT", test::DatedTable(3, 2));
+    ASSERT_EQ(test::RunDuvostatProgram({"collect", "--db", owl_.Database(), moved.string()}).exitCode, 0);
+    EXPECT_TRUE(Contains(Run("boards", {}).out, newKey + "\tNight Owl BBS\t5 days\n"));
 }
 
 }  // namespace

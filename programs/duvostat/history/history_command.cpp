@@ -95,15 +95,6 @@ DayFilter FilterOf(HistoryDatabase& database, const HistoryBoard& board, const D
     return filter;
 }
 
-std::string BoardList(HistoryDatabase& database) {
-    std::string out;
-    for (const HistoryBoard& board : ListBoards(database)) {
-        out += TerminalSafe(board.key) + "\t" + PcTextForDisplay(board.name) + "\t" +
-               DayCount(CountDays(database, board, {})) + "\n";
-    }
-    return out;
-}
-
 // The output file is never the history it is made from, whatever name
 // reaches it: replacing it would lose every day past the 25.
 void RefuseTheDatabase(const std::string& file, const HistoryDatabase& database) {
@@ -254,7 +245,7 @@ int History(const CommandLine& commandLine) {
 
     HistoryDatabase database(DatabasePath(commandLine), HistoryAccess::Read, BusyTimeout_ms(commandLine));
     if (commandLine.Has("boards")) {
-        WriteStandardOutput(BoardList(database));
+        WriteStandardOutput(BoardListText(database));
         return 0;
     }
     const HistoryBoard board = ChooseBoard(database, commandLine.Value("board"));

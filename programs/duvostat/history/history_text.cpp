@@ -169,7 +169,15 @@ HistoryTextRow TotalRow(const PeriodTotals& totals) {
     return {std::string(kTotalLabel), kTotalLabel.size(), &totals, nullptr};
 }
 
-std::string DayCount(std::int64_t days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+std::string BoardListText(HistoryDatabase& database) {
+    std::string out;
+    for (const HistoryBoard& board : ListBoards(database)) {
+        out += TerminalSafe(board.key) + "\t" + PcTextForDisplay(board.name) + "\t" +
+               DayCount(CountDays(database, board, {})) + "\n";
+    }
+    return out;
+}
+
 
 std::string PercentText(std::int64_t tenths) {
     const std::string sign = tenths < 0 ? "-" : "";

@@ -68,8 +68,9 @@ private:
 // 1994-03-13: 8 days never collected".
 std::string GapLine(const DayGap& gap);
 
-// "1 day", "2 days".
-std::string DayCount(std::int64_t days);
+// A line a board: its key, its name and its days, tab-separated.
+std::string BoardListText(HistoryDatabase& database);
+
 
 // Tenths of a percent as a percentage: 375 is "37.5%".
 std::string PercentText(std::int64_t tenths);
