@@ -55,12 +55,22 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
         column_ = row_ = foreground_ = -1;
         background_ = 0;
     }
+    // The last bytes were a glyph in the last column: on a terminal of 80
+    // columns the next glyph, with no move or SGR between, starts the next
+    // row.
+    bool wrapPending = false;
     for (int row = 0; row < kTextRows; ++row) {
         for (int column = 0; column < kTextColumns; ++column) {
             const auto changed = [&](int c) { return CellChanged(CellAt(*painted_, c, row), CellAt(cells, c, row)); };
             if (!changed(column)) continue;
             const TerminalCell& cell = CellAt(cells, column, row);
-            out += Move(cells, column, row);
+            const bool samePen =
+                cell.background == background_ && (IsBlank(cell.glyph) || cell.foreground == foreground_);
+            // Only a glyph written takes the wrap: an ECH would erase the
+            // last column instead.
+            const bool wrapped = wrapPending && column == 0 && row == row_ + 1 && samePen;
+            if (!wrapped) out += Move(cells, column, row);
+            wrapPending = false;
             column_ = column;
             row_ = row;
             // The run of this same cell (a blank: of this background), up to
@@ -73,7 +83,7 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
                 if (changed(c)) end = c + 1;
             }
             const int count = end - column;
-            if (IsBlank(cell.glyph)) {
+            if (IsBlank(cell.glyph) && !wrapped) {
                 // ECH leaves the cursor, so unless the row ends there the next
                 // move must cover the run.
                 const std::size_t erase = Sequence(count, 'X').size() + (end < kTextColumns ? Sequence(count, 'C').size() : 0);
@@ -99,6 +109,7 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
                 out += repeat;
                 written = count;
             }
+            wrapPending = written == 1 && column == kTextColumns - 1;
             column += written - 1;
             // After the last column a terminal may be waiting to wrap, and
             // some (libvterm) take a REP up to the column before as that too.

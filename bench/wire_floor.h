@@ -10,7 +10,9 @@
 //   - to get there: CUP; CUU/CUD then CUF/CUB; LF per row down (the tty's
 //     output processing off, so LF keeps the column) then CUF/CUB; CR, then
 //     LF per row down (or CUU), then CUF; BS per column back; or the cells
-//     between written again where they need no change of pen;
+//     between written again where they need no change of pen; after a
+//     glyph in the last column, nothing, where the next cell is the next
+//     row's first in the same pen (the terminal is 80 columns wide);
 //   - to show it: the SGR changes (only the colours that differ from the
 //     pen, and no foreground for a blank) and the glyph's UTF-8; a run of
 //     blanks in one background erased with ECH, or one blank and REP; a

@@ -52,6 +52,7 @@ std::vector<std::pair<const char*, RenderProfile>> Profiles() {
     console.colours = ColourMode::LinuxConsole;
     RenderProfile rawTty = xterm;
     rawTty.bareLineFeed = true;
+    rawTty.wrapsAtLastColumn = true;
     return {{"plain", RenderProfile{}}, {"xterm", xterm},   {"no bce", noBce}, {"24-bit", trueColour},
             {"Linux console", console}, {"xterm, bare LF", rawTty}};
 }
@@ -302,6 +303,33 @@ TEST(TerminalRenderer, ARunOfBlanksIsOneBlankAndRepWhereTheTerminalHasIt) {
     }
 }
 
+TEST(TerminalRenderer, ATerminalOfEightyColumnsIsWrittenThroughItsLastColumn) {
+    // Row 3 ends in x, row 4 starts with y in the same colours, so the
+    // wrap takes the cursor there; row 5 starts in another colour, whose
+    // SGR would cancel the wait in libvterm, so it gets a move.
+    TerminalGrid grid;
+    for (int c = 0; c < kTextColumns; ++c) {
+        CellAt(grid, c, 3) = TerminalCell{c % 2 ? U'x' : U'X', 14, 1};
+        CellAt(grid, c, 4) = TerminalCell{c % 2 ? U'y' : U'Y', 14, 1};
+        CellAt(grid, c, 5) = TerminalCell{c % 2 ? U'z' : U'Z', 15, 1};
+    }
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps);
+        RenderProfile profile;
+        profile.wrapsAtLastColumn = wraps;
+        CellRenderer renderer(profile);
+        const std::string bytes = renderer.Render(grid, 0, 0);
+        EXPECT_EQ(bytes.find("xYy") != std::string::npos, wraps) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(bytes.find("yZz"), std::string::npos);
+        VtermScreen screen;
+        screen.Feed(bytes);
+        EXPECT_EQ(screen.RowText(3).substr(0, 4) + screen.RowText(3).substr(78, 2), "XxXxXx");
+        EXPECT_EQ(screen.RowText(4).substr(0, 4) + screen.RowText(4).substr(78, 2), "YyYyYy");
+        EXPECT_EQ(screen.RowText(5).substr(0, 4) + screen.RowText(5).substr(78, 2), "ZzZzZz");
+        EXPECT_EQ(screen.ScrolledLines(), 0);
+    }
+}
+
 TEST(TerminalRenderer, InvalidateClearsAndPaintsEverythingAgain) {
     VtermScreen screen;
     CellRenderer renderer;
@@ -414,8 +442,8 @@ TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
     const Case cases[] = {
         {"16 colours", ColourMode::Ansi16, false, 985, 153},
         {"24-bit", ColourMode::TrueColour, false, 1606, 176},
-        {"16 colours, bare LF", ColourMode::Ansi16, true, 983, 141},
-        {"24-bit, bare LF", ColourMode::TrueColour, true, 1604, 164},
+        {"16 colours, bare LF, 80 columns", ColourMode::Ansi16, true, 983, 141},
+        {"24-bit, bare LF, 80 columns", ColourMode::TrueColour, true, 1604, 164},
     };
     const PcDisplay first = RecordScreenOf(1), second = RecordScreenOf(2);
     for (const Case& c : cases) {
@@ -423,7 +451,7 @@ TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
         RenderProfile profile;
         profile.colours = c.colours;
         profile.repeat = true;
-        profile.bareLineFeed = c.bareLineFeed;
+        profile.bareLineFeed = profile.wrapsAtLastColumn = c.bareLineFeed;
         CellRenderer renderer(profile);
         VtermScreen screen;
         const std::string firstBytes = Render(renderer, first);

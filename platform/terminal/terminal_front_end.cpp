@@ -130,6 +130,7 @@ void TerminalFrontEnd::Paint() {
     } else {
         noticeSize_.reset();
         const int rows = size && size->rows < kTextRows ? size->rows : kTextRows;
+        renderer_.SetWrapsAtLastColumn(size && size->columns == kTextColumns);
         out = model_->mode == DisplayMode::Graphics ? PaintGraphics(*model_, rows) : PaintText(*model_, rows);
     }
     paintedSize_ = size;

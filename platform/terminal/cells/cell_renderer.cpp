@@ -59,6 +59,7 @@ std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn,
 
 void CellRenderer::Clear(std::string& out) {
     column_ = row_ = -1;
+    wrapPending_ = false;
     foreground_ = -1;
     if (profile_.backColourErase) {
         // Cleared in PC black, the screen already shows every black blank.
@@ -88,6 +89,12 @@ void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row
                 column = end - 1;
                 continue;
             }
+        }
+        const bool samePen = cell.background == background_ && (IsBlank(cell) || cell.foreground == foreground_);
+        if (wrapPending_ && profile_.wrapsAtLastColumn && column == 0 && row == row_ + 1 && samePen) {
+            // The glyph itself takes the cursor there.
+            column_ = 0;
+            row_ = row;
         }
         MoveTo(out, cells, column, row);
         Write(out, cell);
@@ -132,6 +139,7 @@ int CellRenderer::RepeatWritten(std::string& out, const TerminalGrid& cells, int
     if (count == 0 || RepeatLength(count) >= static_cast<std::size_t>(count) * profile_.charset.Length(cell.glyph))
         return column + 1;
     AppendRepeat(out, count);
+    wrapPending_ = false;
     // Some terminals (libvterm) take a REP that stops short of the last
     // column as waiting to wrap there, so that column is not trusted either.
     column_ = end < kTextColumns - 1 ? end : -1;
@@ -185,6 +193,7 @@ void CellRenderer::MoveTo(std::string& out, const TerminalGrid& cells, int colum
     out += best;
     column_ = column;
     row_ = row;
+    wrapPending_ = false;
 }
 
 void CellRenderer::Write(std::string& out, const TerminalCell& cell) {
@@ -196,6 +205,7 @@ void CellRenderer::Write(std::string& out, const TerminalCell& cell) {
     profile_.charset.Append(out, cell.glyph);
     // After the last column the terminal may be waiting to wrap: where the
     // cursor is now depends on the terminal.
+    wrapPending_ = column_ == kTextColumns - 1;
     column_ = column_ + 1 < kTextColumns ? column_ + 1 : -1;
 }
 

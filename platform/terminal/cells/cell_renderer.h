@@ -46,6 +46,10 @@ struct RenderProfile {
     // tty's output processing is off. Otherwise the tty may send CR LF for
     // it, so LF only follows a CR.
     bool bareLineFeed = false;
+    // The terminal is as wide as the picture and wraps after its last
+    // column: a glyph written right after one there (no move, no SGR between,
+    // which cancels the wait in some terminals) starts the next row.
+    bool wrapsAtLastColumn = false;
 };
 
 class CellRenderer {
@@ -66,6 +70,8 @@ public:
     void Invalidate();
 
     const RenderProfile& Profile() const { return profile_; }
+    // The terminal's width may change between pictures.
+    void SetWrapsAtLastColumn(bool wraps) { profile_.wrapsAtLastColumn = wraps; }
 
 private:
     // A full repaint starts from a cleared screen.
@@ -97,6 +103,8 @@ private:
     int row_ = -1;
     int foreground_ = -1;
     int background_ = -1;
+    // The last bytes were a glyph written in the last column.
+    bool wrapPending_ = false;
 };
 
 }  // namespace duvo
