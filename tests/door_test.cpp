@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/terminal/cells/ecma48.h"
+#include "platform/terminal/door/door_front_end.h"
 #include "platform/terminal/door/drop_file.h"
 #include "platform/terminal/door/telnet_stream.h"
 
@@ -226,6 +228,46 @@ TEST(TelnetStreamTest, RandomBytesInAnyCutsGiveTheSameKeys) {
     EXPECT_EQ(whole, pieces);
     EXPECT_LT(whole.size(), stream.size());
     static_assert(sizeof(TelnetInputFilter) == 1);
+}
+
+// ANSI-BBS colours: bold for a bright foreground, set after a reset since
+// only a reset undoes it, and only the 8 dark backgrounds.
+TEST(DoorScreenTest, ColoursAreAnsiBbs) {
+    const struct {
+        int foreground, background, previousBackground;
+        const char* bytes;
+    } cases[] = {
+        {14, 1, -1, "\x1b[0;1;33;44m"},  // yellow on blue
+        {6, -1, 4, "\x1b[0;33;41m"},     // brown, the red background kept
+        {7, -1, -1, "\x1b[0;37;40m"},    // nothing known: black
+        {-1, 12, 0, "\x1b[41m"},         // light red background: red
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendPcColours(out, c.foreground, c.background, ColourMode::AnsiBbs, c.previousBackground);
+        EXPECT_EQ(out, c.bytes) << c.foreground << " on " << c.background;
+    }
+}
+
+// A bright background moves into the foreground where the glyph allows.
+TEST(DoorScreenTest, BrightBackgroundsMoveToTheForeground) {
+    const struct {
+        TerminalCell in, out;
+    } cases[] = {
+        {{U'\u2580', 1, 14}, {U'\u2584', 14, 1}},   // blue over yellow: yellow under blue
+        {{U'\u2584', 4, 9}, {U'\u2580', 9, 4}},
+        {{U' ', 7, 10}, {U'\u2588', 10, 2}},         // a bright blank: a full block
+        {{U'\u2580', 15, 14}, {U'\u2580', 15, 6}},  // both bright: the background darkens
+        {{U'A', 0, 11}, {U'A', 0, 3}},
+        {{U'\u2580', 1, 6}, {U'\u2580', 1, 6}},      // dark: as it was
+    };
+    for (const auto& c : cases) {
+        TerminalGrid grid{};
+        grid[5] = c.in;
+        MoveBrightBackgrounds(grid);
+        EXPECT_EQ(grid[5], c.out) << static_cast<int>(c.in.glyph) << " " << int(c.in.foreground) << " on "
+                                  << int(c.in.background);
+    }
 }
 
 }  // namespace
