@@ -1,7 +1,6 @@
 #include "bench/our_wire.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,15 +42,10 @@ std::string AnswersOf(GraphicsMethod method) {
 OurWire::OurWire(GraphicsMethod terminalOffers, bool trueColour)
     : pty_(kTextColumns, kTextRows, kTextColumns * kCellWidth_px, kTextRows * kCellHeight_px),
       frontEnd_(pty_.terminal, pty_.terminal, FixedEnvironment(trueColour)) {
-    // Raw already, so the answers typed ahead are neither echoed nor held
-    // for a line end.
-    termios modes{};
-    tcgetattr(pty_.terminal, &modes);
-    cfmakeraw(&modes);
-    tcsetattr(pty_.terminal, TCSANOW, &modes);
-    const std::string answers = AnswersOf(terminalOffers);
-    if (write(pty_.master, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size()))
-        throw std::runtime_error("our wire: cannot type the terminal's answers");
+    // The pty stays in the modes a login leaves (cooked, output processing
+    // on) until the front end sets its own, and the probe is answered only
+    // once the terminal has read it, as a terminal would.
+    probeAnswers_ = AnswersOf(terminalOffers);
     reader_ = std::thread([this] { Drain(); });
 }
 
@@ -63,6 +57,19 @@ OurWire::~OurWire() {
 
 std::string OurWire::Present(const PcDisplay& display) {
     frontEnd_.Present(display);
+    // As in the viewer, the front end then waits for a key, and takes in
+    // whatever answer comes meanwhile (a picture it allows is sent then): the
+    // probe's answers are typed by now, so a key behind them ends the wait.
+    for (int waited_ms = 0; waited_ms < 1000; ++waited_ms) {
+        {
+            std::lock_guard lock(mutex_);
+            if (probeAnswered_) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    constexpr char kAnyKey = 'z';
+    if (write(pty_.master, &kAnyKey, 1) != 1) throw std::runtime_error("our wire: cannot type a key");
+    frontEnd_.NextKey();
     // Present has written everything before it returns, but the
     // pseudo-terminal hands it on later: a mark written after it comes out
     // after it.
@@ -104,6 +111,14 @@ void OurWire::Drain() {
         if (count <= 0) continue;
         std::lock_guard lock(mutex_);
         output_.append(buffer, static_cast<std::size_t>(count));
+        // The probe ends in DA1: its answers go back as soon as it is read.
+        constexpr std::string_view kDeviceQuery = "\x1b[c";
+        if (!probeAnswered_ && output_.find(kDeviceQuery) != std::string::npos) {
+            probeAnswered_ = true;
+            if (write(pty_.master, probeAnswers_.data(), probeAnswers_.size()) !=
+                static_cast<ssize_t>(probeAnswers_.size()))
+                throw std::runtime_error("our wire: cannot type the terminal's answers");
+        }
     }
 }
 

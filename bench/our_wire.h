@@ -2,8 +2,9 @@
 
 // Ours: the terminal front end's real output, captured on a pseudo-terminal
 // of 80x25 cells of 8x16 pixels, where the bench plays a terminal of one
-// kind. The terminal's answers to the front end's graphics probe are typed
-// ahead, so the probe finds them at once:
+// kind, in the modes the front end sets itself (the pty starts cooked, as a
+// login's terminal does). The terminal's answers to the front end's
+// graphics probe are typed as soon as the probe has been read:
 //   Mosaic: a terminal with neither kitty graphics nor sixel (DA1 only);
 //   Kitty:  one that answers the kitty query OK;
 //   Sixel:  one whose DA1 lists sixel.
@@ -43,6 +44,8 @@ private:
     Pty pty_;
     std::mutex mutex_;
     std::string output_;
+    std::string probeAnswers_;
+    bool probeAnswered_ = false;  // under mutex_
     std::atomic<bool> stopping_ = false;
     std::thread reader_;
     TerminalFrontEnd frontEnd_;

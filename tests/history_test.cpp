@@ -268,6 +268,13 @@ TEST_F(History, ACalendarDayEditedByHandNeitherReordersNorHidesADay) {
                                   "UPDATE day SET calendar_date = NULL WHERE calendar_date = '1994-03-03'");
     EXPECT_EQ(board_.Run("history", all).out, listed);
     EXPECT_EQ(board_.Run("history", some).out, ranged);
+    // The next collect, seeing the file written by another program, sets
+    // them back, and its note of days missed goes by the records' days.
+    board_.WriteTable(DatedTable(10, 5));
+    const ProgramRun collect = Collect();
+    EXPECT_TRUE(Contains(collect.err, "03/06/94") && Contains(collect.err, "03/10/94")) << collect.err;
+    EXPECT_EQ(QueryColumn(board_.Database(), "SELECT calendar_date FROM day ORDER BY calendar_date").front(),
+              "1994-03-01");
 }
 
 TEST_F(History, AShortBoardFileGetsTheViewersReportAndStoresNothing) {
@@ -371,11 +378,15 @@ TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
              Case{1, "1 day\n" + calls + "1994-03-01      3.7%      16       1       6       7        1\n" + files +
                          "1994-03-01          8            9     100000       200000\n" + speeds +
                          "1994-03-01    1     2     3     4      5\n"},
+             // Activity's total is the days' mean.
              Case{2, "2 days\n" + calls + "1994-03-01      3.7%      16       1       6       7        1\n" +
-                         "1994-03-02      7.4%      32       2      12      14        2\n" + files +
+                         "1994-03-02      7.4%      32       2      12      14        2\n" +
+                         "Total           5.6%      48       3      18      21        3\n" + files +
                          "1994-03-01          8            9     100000       200000\n" +
-                         "1994-03-02         16           18     200000       400000\n" + speeds +
-                         "1994-03-01    1     2     3     4      5\n" + "1994-03-02    2     4     6     8     10\n"},
+                         "1994-03-02         16           18     200000       400000\n" +
+                         "Total              24           27     300000       600000\n" + speeds +
+                         "1994-03-01    1     2     3     4      5\n" + "1994-03-02    2     4     6     8     10\n" +
+                         "Total         3     6     9    12     15\n"},
          }) {
         HistoryBoardFolder board(c.days);
         board.WriteTable(DatedTable(0, c.days));

@@ -60,6 +60,8 @@ TEST(TerminalFrontEnd, RawModeWhileRunningAndTheTerminalGivenBackOnClose) {
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
         EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
         EXPECT_EQ(raw.c_cc[VMIN], 1);
+        ASSERT_TRUE(before.c_oflag & OPOST) << "the pty starts cooked, as a login's terminal does";
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u) << "bytes go out as written, no CR added before LF";
 
         pty.Type("x\r\x1b[15;2~\x1a");
         EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('x'));
@@ -81,6 +83,7 @@ TEST(TerminalFrontEnd, RawModeWhileRunningAndTheTerminalGivenBackOnClose) {
     EXPECT_EQ(screen.CursorRow(), 24);
     EXPECT_EQ(screen.CursorColumn(), 0);
     EXPECT_TRUE(output.ends_with("\x1b[0m")) << "colours reset at the end";
+    EXPECT_EQ(output.find("\r\r"), std::string::npos) << "no CR doubled on the way out";
     EXPECT_FALSE(screen.AlternateScreenUsed());
 }
 

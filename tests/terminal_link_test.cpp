@@ -221,10 +221,13 @@ TEST(TerminalLink, AHeldKeyOnA9600BaudLinkLeavesNoBacklog) {
     EXPECT_LE(paced.afterRelease, 2 * oneDiff);
     RecordProperty("paced_bytes_after_release", static_cast<int>(paced.afterRelease));
 
-    // A terminal that never answers: no pacing, every frame goes out.
+    // A terminal that never answers: no pacing, every frame the program
+    // can write goes out. With output processing off the tty takes less
+    // ahead, so the program blocks sooner and skips more frames, yet at
+    // least a step more is still on the wire after the release.
     const Result unpaced = run(false);
     EXPECT_EQ(unpaced.days, kPresses);
-    EXPECT_GT(unpaced.afterRelease, 4 * oneDiff);
+    EXPECT_GT(unpaced.afterRelease, paced.afterRelease + oneDiff);
 }
 
 }  // namespace

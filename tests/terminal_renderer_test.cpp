@@ -50,7 +50,10 @@ std::vector<std::pair<const char*, RenderProfile>> Profiles() {
     RenderProfile console;
     console.charset = OutputCharset::LinuxConsole();
     console.colours = ColourMode::LinuxConsole;
-    return {{"plain", RenderProfile{}}, {"xterm", xterm}, {"no bce", noBce}, {"24-bit", trueColour}, {"Linux console", console}};
+    RenderProfile rawTty = xterm;
+    rawTty.bareLineFeed = true;
+    return {{"plain", RenderProfile{}}, {"xterm", xterm},   {"no bce", noBce}, {"24-bit", trueColour},
+            {"Linux console", console}, {"xterm, bare LF", rawTty}};
 }
 
 // What the terminal shows, compared cell by cell with the display's text
@@ -91,7 +94,7 @@ void ExpectShows(const VtermScreen& screen, const PcDisplay& display, const Rend
 // parameters ending in H, A, B, C, D, m, J, X or b; CR, BS, and LF after CR
 // or LF) and UTF-8 text free of C0 and C1 controls; otherwise where the
 // first stray byte is.
-std::string StrayControl(std::string_view bytes) {
+std::string StrayControl(std::string_view bytes, bool bareLineFeed = false) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<std::uint8_t>(bytes[i]);
         if (byte == 0x1B) {
@@ -102,7 +105,7 @@ std::string StrayControl(std::string_view bytes) {
             if (end >= bytes.size() || std::string_view("HABCDmJXb").find(bytes[end]) == std::string_view::npos)
                 return "unexpected sequence at " + std::to_string(i);
             i = end + 1;
-        } else if (byte == '\r' || byte == '\b' || (byte == '\n' && i > 0 && (bytes[i - 1] == '\r' || bytes[i - 1] == '\n'))) {
+        } else if (byte == '\r' || byte == '\b' || (byte == '\n' && (bareLineFeed || (i > 0 && (bytes[i - 1] == '\r' || bytes[i - 1] == '\n'))))) {
             ++i;
         } else if (byte < 0x20 || byte == 0x7F) {
             return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
@@ -260,7 +263,7 @@ TEST(TerminalRenderer, ChangesOfEveryShapeEndUpOnScreen) {
             screen.Feed(Render(renderer, display));
             c.change(display);
             const std::string bytes = Render(renderer, display);
-            EXPECT_EQ(StrayControl(bytes), "");
+            EXPECT_EQ(StrayControl(bytes, profile.bareLineFeed), "");
             screen.Feed(bytes);
             ExpectShows(screen, display, profile);
             EXPECT_EQ(screen.ScrolledLines(), 0);
@@ -373,12 +376,15 @@ TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
     struct Case {
         const char* name;
         ColourMode colours;
+        bool bareLineFeed;
         std::size_t firstScreen_bytes;
         std::size_t dayStep_bytes;
     };
     const Case cases[] = {
-        {"16 colours", ColourMode::Ansi16, 985, 153},
-        {"24-bit", ColourMode::TrueColour, 1606, 176},
+        {"16 colours", ColourMode::Ansi16, false, 985, 153},
+        {"24-bit", ColourMode::TrueColour, false, 1606, 176},
+        {"16 colours, bare LF", ColourMode::Ansi16, true, 983, 141},
+        {"24-bit, bare LF", ColourMode::TrueColour, true, 1604, 164},
     };
     const PcDisplay first = RecordScreenOf(1), second = RecordScreenOf(2);
     for (const Case& c : cases) {
@@ -386,6 +392,7 @@ TEST(TerminalRenderer, RecordScreenAndDayStepKeepTheirByteCounts) {
         RenderProfile profile;
         profile.colours = c.colours;
         profile.repeat = true;
+        profile.bareLineFeed = c.bareLineFeed;
         CellRenderer renderer(profile);
         VtermScreen screen;
         const std::string firstBytes = Render(renderer, first);

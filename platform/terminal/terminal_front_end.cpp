@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,14 @@ void TerminalFrontEnd::Start() {
     }
     const bool raw = rawMode_.Enter(inputFd_);
     signals_.emplace(inputFd_, raw ? &rawMode_.Saved() : nullptr, outputFd_);
+    // The output's own tty decides what an LF does (input and output may be
+    // different terminals, or the output a file a terminal shows later).
+    termios outputModes{};
+    if (raw && isatty(outputFd_) && tcgetattr(outputFd_, &outputModes) == 0 && !(outputModes.c_oflag & OPOST)) {
+        RenderProfile profile = renderer_.Profile();
+        profile.bareLineFeed = true;
+        renderer_ = CellRenderer(profile);
+    }
     if (raw && (rawMode_.Saved().c_iflag & ICRNL) && !(rawMode_.Saved().c_iflag & IGNCR)) {
         int waiting = 0;
         if (ioctl(inputFd_, FIONREAD, &waiting) == 0) cookedBytesLeft_ = waiting;

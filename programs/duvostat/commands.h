@@ -21,5 +21,6 @@ int RunCheck(Arguments arguments);
 int RunCollect(Arguments arguments);
 int RunHistory(Arguments arguments);
 int RunReport(Arguments arguments);
+int RunBoards(Arguments arguments);
 
 }  // namespace duvo::stat

@@ -26,6 +26,7 @@ constexpr std::string_view kUsage =
     "  check    say whether the viewer can load a DUVO.DAT, and find impossible values\n"
     "  collect  keep the board's days in the history database, past the file's 25\n"
     "  history  list the days the history holds, or write 25 of them as a DUVO.DAT\n"
+    "  boards   list the boards the history holds, or move one's history with it\n"
     "  report   write the history as a static web page\n"
     "\n"
     "Run \"duvostat COMMAND --help\" for a command's options.\n";
@@ -42,6 +43,7 @@ constexpr Command kCommands[] = {
     {"check", duvo::stat::RunCheck},
     {"collect", duvo::stat::RunCollect},
     {"history", duvo::stat::RunHistory},
+    {"boards", duvo::stat::RunBoards},
     {"report", duvo::stat::RunReport},
 };
 
@@ -60,7 +62,7 @@ int Fail(const duvo::stat::Failure& failure, std::string_view commandName) {
 
 int Run(const std::vector<std::string_view>& arguments) {
     if (arguments.empty()) {
-        return Fail({"a command is needed: show, export, import, check, collect, history or report", true}, "");
+        return Fail({"a command is needed: show, export, import, check, collect, history, boards or report", true}, "");
     }
     const std::string_view name = arguments.front();
     if (name == "--help" || name == "-h" || name == "help") {

@@ -166,8 +166,11 @@ void CellRenderer::MoveTo(std::string& out, const TerminalGrid& cells, int colum
         if (row < row_) AppendCursorUp(vertical, row_ - row);
         if (row > row_) AppendCursorDown(vertical, row - row_);
         if (column_ >= 0) KeepShortest(best, vertical + Along(cells, row, column_, column));
-        // A carriage return first: LF only follows one, so whether the tty
-        // turns LF into CR LF does not matter.
+        if (column_ >= 0 && row > row_ && profile_.bareLineFeed)
+            KeepShortest(best, std::string(static_cast<std::size_t>(row - row_), '\n') +
+                                   Along(cells, row, column_, column));
+        // A carriage return first, then LF, which is safe whether or not
+        // the tty turns LF into CR LF.
         std::string fromStart = "\r";
         if (row < row_) fromStart += vertical;
         if (row > row_) fromStart += std::string(static_cast<std::size_t>(row - row_), '\n');

@@ -15,8 +15,8 @@
 // colours are where it left them: an unchanged picture with an unchanged
 // cursor gives no bytes at all.
 //
-// The bytes are CUP, CUU/CUD/CUF/CUB, CR, LF (only after CR, so the tty's
-// newline mapping cannot matter), BS, SGR, ED, ECH and REP (each only where
+// The bytes are CUP, CUU/CUD/CUF/CUB, CR, LF (only after CR, unless the
+// profile says the tty passes LF on unchanged), BS, SGR, ED, ECH and REP (each only where
 // the profile says the terminal has it) and the glyphs in the output
 // charset, which never gives a control byte (output_charset.h). Each move is
 // the shortest of those ways, or the cells in between written again.
@@ -42,6 +42,10 @@ struct RenderProfile {
     bool backColourErase = true;
     // REP: the last character repeated.
     bool repeat = false;
+    // LF reaches the terminal as LF, straight down in the same column: the
+    // tty's output processing is off. Otherwise the tty may send CR LF for
+    // it, so LF only follows a CR.
+    bool bareLineFeed = false;
 };
 
 class CellRenderer {

@@ -8,6 +8,9 @@ termios RawModeOf(const termios& original) {
     termios raw = original;
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK);
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    // Output goes out as written: with OPOST and ONLCR every CR LF would
+    // leave as CR CR LF, and a bare LF could not be used to move down.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return raw;

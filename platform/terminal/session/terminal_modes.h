@@ -5,8 +5,9 @@
 // Raw mode: bytes arrive one by one as typed, without echo, and none of them
 // is acted on by the terminal driver: Ctrl-C arrives as byte 3 (the program
 // treats it as Ctrl-Break), Ctrl-Z as byte 26, Ctrl-S and Ctrl-Q as keys, CR
-// stays CR. Output processing is left alone; the front end positions
-// everything with CUP and never sends a bare line feed.
+// stays CR. Output processing is off too, so the bytes written reach the
+// terminal as they are (no CR added before each LF); the saved modes, output
+// flags included, come back exactly on the way out.
 
 #include <termios.h>
 

@@ -73,12 +73,6 @@ private:
     int previous_ = -1;
 };
 
-std::string BoardKey(const std::string& dosName) {
-    const std::string path = ResolveDosPath(dosName);
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    return std::filesystem::absolute(path).lexically_normal().string();
-}
 
 struct CollectedBoard {
     BoardIdentity identity;
@@ -100,7 +94,7 @@ std::variant<CollectedBoard, int> ReadBoard(const std::optional<std::string>& fo
     }
     const LoadedBoard& board = std::get<LoadedBoard>(loaded);
     CollectedBoard collected;
-    collected.identity = {BoardKey(board.fileName), std::string(board.config->bbsName.View()),
+    collected.identity = {BoardKeyOf(board.fileName), std::string(board.config->bbsName.View()),
                           std::string(board.config->sysopName.View())};
     const int dayCount = DaysToList(board, std::nullopt);
     for (int day = 1; day <= dayCount; ++day) {

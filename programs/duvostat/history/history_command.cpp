@@ -12,6 +12,7 @@
 #include "programs/duvostat/board_file.h"
 #include "programs/duvostat/history/history_command_line.h"
 #include "programs/duvostat/history/history_database.h"
+#include "programs/duvostat/history/history_periods.h"
 #include "programs/duvostat/history/history_store.h"
 #include "programs/duvostat/history/history_text.h"
 #include "programs/duvostat/pc_text.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr std::string_view kHistoryHelp =
     "Usage: duvostat history [--board KEY] [--from DATE] [--to DATE] [--days N]\n"
-    "                        [--format text|csv|tsv|json] [--dat FILE [--force]]\n"
+    "                        [--by day|week|month|year] [--format text|csv|tsv|json]\n"
+    "                        [--dat FILE [--force]]\n"
     "       duvostat history --gaps [--board KEY] [--from DATE] [--to DATE] [--days N]\n"
     "       duvostat history --boards\n"
     "\n"
@@ -38,6 +40,9 @@ constexpr std::string_view kHistoryHelp =
     "  --from DATE     the first day, YYYY-MM-DD or MM/DD/YY\n"
     "  --to DATE       the last day\n"
     "  --days N        the N calendar days up to --to, or up to the latest day\n"
+    "  --by PERIOD     add the days up by day, week (ISO 8601, Monday to\n"
+    "                  Sunday), month or year, with totals; a period counts\n"
+    "                  its days never collected, not as zeros\n"
     "  --format F      text (the default), csv, tsv or json\n"
     "  --dat FILE      write the days instead as a 1125-byte DUVO.DAT, for the\n"
     "                  viewer: at most 25 days; without a range, the last 25\n"
@@ -52,7 +57,7 @@ constexpr std::string_view kHistoryHelp =
 constexpr OptionSpec kHistoryOptions[] = {{"db", 0, true},     {"wait", 0, true},   {"board", 0, true},
                                           {"from", 0, true},   {"to", 0, true},     {"days", 0, true},
                                           {"format", 0, true}, {"dat", 0, true},    {"force", 0, false},
-                                          {"boards", 0, false}, {"gaps", 0, false}};
+                                          {"boards", 0, false}, {"gaps", 0, false},  {"by", 0, true}};
 
 std::optional<CalendarDate> DateOption(const CommandLine& commandLine, std::string_view name) {
     const std::optional<std::string> text = commandLine.Value(name);
@@ -88,15 +93,6 @@ DayFilter FilterOf(HistoryDatabase& database, const HistoryBoard& board, const D
         if (filter.to) filter.from = DateOfDayNumber(DayNumber(*filter.to) - *range.days + 1);
     }
     return filter;
-}
-
-std::string BoardList(HistoryDatabase& database) {
-    std::string out;
-    for (const HistoryBoard& board : ListBoards(database)) {
-        out += TerminalSafe(board.key) + "\t" + PcTextForDisplay(board.name) + "\t" +
-               DayCount(CountDays(database, board, {})) + "\n";
-    }
-    return out;
 }
 
 // The output file is never the history it is made from, whatever name
@@ -171,15 +167,28 @@ private:
 };
 
 void WriteListing(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter, bool asText,
-                  SheetFormat format) {
+                  SheetFormat format, std::optional<PeriodUnit> by) {
     ChunkedOutput out;
-    if (asText) {
-        HistoryTextLayout layout;
-        ForEachDay(database, board, filter, [&](const HistoryDay& day) { layout.Measure(day); });
-        out.Add(layout.Heading(board));
-        for (int table = 0; table < kHistoryTextTables; ++table) {
-            out.Add(layout.TableHead(table));
-            ForEachDay(database, board, filter, [&](const HistoryDay& day) { out.Add(layout.Line(table, day)); });
+    const TextOut add = [&](const std::string& text) { out.Add(text); };
+    // In text, days by day are the listing of days, with its gaps and total.
+    if (asText && (!by || *by == PeriodUnit::Day)) {
+        WriteDayText(
+            board, [&](const std::function<void(const HistoryDay&)>& visit) { ForEachDay(database, board, filter, visit); },
+            add);
+    } else if (by) {
+        const PeriodPass forEach = [&](const std::function<void(const PeriodTotals&)>& visit) {
+            ForEachPeriod(database, board, filter, *by, visit);
+        };
+        if (asText) {
+            // Days without a calendar day have no period; a range takes none.
+            const std::int64_t undated =
+                CountDays(database, board, filter) - CountDays(database, board, {true, filter.from, filter.to});
+            WritePeriodText(board, *by, undated, forEach, add);
+        } else {
+            PeriodWriter writer(format);
+            out.Add(writer.Begin());
+            forEach([&](const PeriodTotals& period) { out.Add(writer.Row(period)); });
+            out.Add(writer.End());
         }
     } else {
         SheetWriter writer(format, SheetDates::WithCalendarDay);
@@ -224,12 +233,19 @@ int History(const CommandLine& commandLine) {
     if (commandLine.Has("gaps") && (commandLine.Has("dat") || formatName || commandLine.Has("boards"))) {
         throw Failure{"--gaps lists the missing days as text; it takes no --dat, --format or --boards", true};
     }
+    std::optional<PeriodUnit> by;
+    if (const auto unit = commandLine.Value("by")) {
+        by = ParsePeriodUnit(*unit);
+        if (commandLine.Has("dat") || commandLine.Has("gaps") || commandLine.Has("boards")) {
+            throw Failure{"--by adds up the days of a listing; it takes no --dat, --gaps or --boards", true};
+        }
+    }
     const bool asText = !formatName || *formatName == "text";
     const SheetFormat format = asText ? SheetFormat::Csv : ChooseSheetFormat(formatName, std::nullopt);
 
     HistoryDatabase database(DatabasePath(commandLine), HistoryAccess::Read, BusyTimeout_ms(commandLine));
     if (commandLine.Has("boards")) {
-        WriteStandardOutput(BoardList(database));
+        WriteStandardOutput(BoardListText(database));
         return 0;
     }
     const HistoryBoard board = ChooseBoard(database, commandLine.Value("board"));
@@ -242,7 +258,7 @@ int History(const CommandLine& commandLine) {
         WriteGaps(database, board, filter);
         return 0;
     }
-    WriteListing(database, board, filter, asText, format);
+    WriteListing(database, board, filter, asText, format, by);
     return 0;
 }
 

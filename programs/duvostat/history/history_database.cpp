@@ -266,12 +266,18 @@ void HistoryDatabase::CheckWhole() {
     // integrity_check, not quick_check: an index that has lost a row, or
     // one whose root page was swapped, passes the quick one, and writing
     // into it spreads the damage.
-    HistoryStatement check(*this, "PRAGMA integrity_check(1)");
-    while (check.Step()) {
-        if (check.Text(0) != "ok") {
-            throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
+    {
+        HistoryStatement check(*this, "PRAGMA integrity_check(1)");
+        while (check.Step()) {
+            if (check.Text(0) != "ok") {
+                throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": the database is damaged; nothing was stored"};
+            }
         }
     }
+    // calendar_date is the record's own day, kept beside it to be looked up
+    // by; one edited since is set back, so that a file as a collect left it
+    // can be trusted to have every one right.
+    Execute("UPDATE day SET calendar_date = record_date(record) WHERE calendar_date IS NOT record_date(record)");
 }
 
 void HistoryDatabase::Commit() {

@@ -73,8 +73,10 @@ public:
     // second collect waits here, not halfway through), then the schema is
     // made if the file is new and the file checked for damage: wholly, with
     // integrity_check, unless FILE-checked beside it shows the file as the
-    // last writer left it. Commit ends it and writes FILE-checked; a writer
-    // destroyed without Commit rolls back.
+    // last writer left it; a whole check also sets back any calendar_date
+    // that is not its record's day, so a writer may look days up by it.
+    // Commit ends it and writes FILE-checked; a writer destroyed without
+    // Commit rolls back.
     void BeginWriting();
     void Commit();
 

@@ -1,10 +1,15 @@
 #include "programs/duvostat/history/history_store.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <unordered_map>
+
+#include "core/dos_path.h"
 
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
@@ -64,7 +69,8 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
                            "calendar_date = excluded.calendar_date, record = excluded.record, "
                            "stored_by = excluded.stored_by");
     CollectCounts counts;
-    HistoryStatement latest(database, "SELECT max(record_date(record)) FROM day WHERE board = ?1");
+    // Along the index: BeginWriting has seen every calendar_date right.
+    HistoryStatement latest(database, "SELECT max(calendar_date) FROM day WHERE board = ?1");
     latest.Bind(1, boardId).Step();
     const std::optional<CalendarDate> latestHeld = latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
     std::optional<CalendarDate> earliestRead;
@@ -128,20 +134,82 @@ HistoryBoard ChooseBoard(HistoryDatabase& database, const std::optional<std::str
     for (const HistoryBoard& board : boards) {
         if (board.key == *key) return board;
     }
-    const HistoryBoard* named = nullptr;
-    for (const HistoryBoard& board : boards) {
-        if (PcTextToUtf8(board.name) != *key) continue;
-        if (named != nullptr) {
-            throw HistoryFailure{kHistoryEmptyExitCode, "several boards are named " + QuoteForMessage(*key) +
-                                                            "; give the key (duvostat history --boards lists them)"};
+    const auto oneOf = [&](const std::vector<const HistoryBoard*>& found, const std::string& what) {
+        if (found.size() == 1) return *found.front();
+        std::string message = "several boards are " + what + "; give one by its key:";
+        for (const HistoryBoard* board : found) message += "\n  " + board->key + "  " + PcTextToUtf8(board->name);
+        throw HistoryFailure{kHistoryEmptyExitCode, message};
+    };
+    // Its DUVO.DAT or the folder holding it, found as collect finds names.
+    std::vector<const HistoryBoard*> found;
+    for (const std::string& path : BoardKeysOf(*key)) {
+        for (const HistoryBoard& board : boards) {
+            if (board.key == path) return board;
         }
-        named = &board;
     }
-    if (named == nullptr) {
+    // A board no longer where it was collected: its old name, in any case
+    // of the DOS names.
+    for (const std::string& path : BoardKeysOf(*key)) {
+        for (const HistoryBoard& board : boards) {
+            if (SameDosName(board.key, path) && std::find(found.begin(), found.end(), &board) == found.end())
+                found.push_back(&board);
+        }
+    }
+    if (!found.empty()) return oneOf(found, "at " + QuoteForMessage(*key));
+    for (const HistoryBoard& board : boards) {
+        if (PcTextToUtf8(board.name) == *key) found.push_back(&board);
+    }
+    if (found.empty()) {
         throw HistoryFailure{kHistoryEmptyExitCode, "no board " + QuoteForMessage(*key) +
                                                         " in the history (duvostat history --boards lists them)"};
     }
-    return *named;
+    return oneOf(found, "named " + QuoteForMessage(*key));
+}
+
+std::string BoardKeyOf(const std::string& dosName) {
+    const std::string path = ResolveDosPath(dosName);
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+std::vector<std::string> BoardKeysOf(const std::string& name) {
+    std::vector<std::string> keys = {BoardKeyOf(name)};
+    std::error_code error;
+    if (std::filesystem::is_directory(keys.front(), error)) {
+        keys = {BoardKeyOf(keys.front() + "/DUVO.DAT")};
+    } else if (!std::filesystem::exists(keys.front(), error)) {
+        keys.push_back(BoardKeyOf(name + "/DUVO.DAT"));
+    }
+    return keys;
+}
+
+bool SameDosName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string MoveBoard(HistoryDatabase& database, const std::string& from, const std::string& to) {
+    database.BeginWriting();
+    const HistoryBoard board = ChooseBoard(database, from);
+    std::vector<std::string> keys = BoardKeysOf(to);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(keys.front(), error)) {
+        throw Failure{to + ": no DUVO.DAT there; move the board first, then its history"};
+    }
+    const std::string& key = keys.front();
+    for (const HistoryBoard& other : ListBoards(database)) {
+        if (other.key != key) continue;
+        if (other.id == board.id) throw Failure{board.key + " is already the board's key; nothing to move"};
+        throw Failure{key + " already has a history, " + PcTextToUtf8(other.name) + "'s, of " +
+                      std::to_string(CountDays(database, other, {})) + " days; nothing was moved"};
+    }
+    HistoryStatement move(database, "UPDATE board SET key = ?2 WHERE id = ?1");
+    move.Bind(1, board.id).BindText(2, key).Step();
+    database.Commit();
+    return board.key + " -> " + key + ": " + DayCount(CountDays(database, {board.id, key, "", ""}, {}));
 }
 
 namespace {
@@ -258,6 +326,13 @@ std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryB
     return latest.IsNull(0) ? std::nullopt : ParseIsoDate(latest.Text(0));
 }
 
+std::optional<DaySpan> DatedSpan(HistoryDatabase& database, const HistoryBoard& board) {
+    HistoryStatement span(database, "SELECT min(record_date(record)), max(record_date(record)) FROM day WHERE board = ?1");
+    span.Bind(1, board.id).Step();
+    if (span.IsNull(0)) return std::nullopt;
+    return DaySpan{*ParseIsoDate(span.Text(0)), *ParseIsoDate(span.Text(1))};
+}
+
 void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter,
                 const std::function<void(const DayGap&)>& visit) {
     // Found over all the board's days, then cut to the range: a range that
@@ -281,6 +356,8 @@ std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& 
     ForEachDay(database, board, {}, [&](const HistoryDay& day) { days.push_back(day); });
     return days;
 }
+
+std::string DayCount(std::int64_t days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
 
 std::string UtcTimeNow() {
     const std::time_t now = std::time(nullptr);

@@ -86,9 +86,28 @@ struct HistoryDay {
 
 std::vector<HistoryBoard> ListBoards(HistoryDatabase& database);
 
-// The board of that key (or, when no board has it, of that name); with no
-// key, the one board the history holds. A HistoryFailure (16) otherwise.
+// The board `key` names: its key; or its DUVO.DAT or the folder holding
+// it, in any case of the DOS names, found as collect finds them (or, for a
+// board no longer there, as they were); or its name. With no key, the one
+// board the history holds. A HistoryFailure (16) otherwise, and when
+// several boards answer, listing them.
 HistoryBoard ChooseBoard(HistoryDatabase& database, const std::optional<std::string>& key);
+
+// The key a board's DUVO.DAT has, `dosName` found as collect finds it: its
+// path with every link resolved, or, when it does not exist, its absolute
+// path.
+std::string BoardKeyOf(const std::string& dosName);
+// The keys a --board path may mean: of the file, or of DUVO.DAT in the
+// folder; both when nothing is there.
+std::vector<std::string> BoardKeysOf(const std::string& name);
+// Equal but for ASCII case.
+bool SameDosName(std::string_view a, std::string_view b);
+
+// Gives the board `from` (as ChooseBoard takes it) the key of the DUVO.DAT
+// at `to` (a file or its folder), so that its history stays one after the
+// board moved; in one transaction. Refused when `to` has no DUVO.DAT or
+// already has a history. Says what it did.
+std::string MoveBoard(HistoryDatabase& database, const std::string& from, const std::string& to);
 
 // Which of a board's days a listing takes: every day, or only those with a
 // calendar day, from `from` to `to` (either end open).
@@ -107,6 +126,12 @@ void ForEachDay(HistoryDatabase& database, const HistoryBoard& board, const DayF
 std::int64_t CountDays(HistoryDatabase& database, const HistoryBoard& board, const DayFilter& filter);
 // The board's latest calendar day, if it has any.
 std::optional<CalendarDate> LatestDate(HistoryDatabase& database, const HistoryBoard& board);
+// Its first and last calendar days, if it has any.
+struct DaySpan {
+    CalendarDate first;
+    CalendarDate last;
+};
+std::optional<DaySpan> DatedSpan(HistoryDatabase& database, const HistoryBoard& board);
 
 // Gives `visit` each run of calendar days missing between the board's
 // first and last day, in calendar order, cut to `filter`'s range.
@@ -115,6 +140,9 @@ void ForEachGap(HistoryDatabase& database, const HistoryBoard& board, const DayF
 
 // Every day of the board, in ForEachDay's order.
 std::vector<HistoryDay> ReadDays(HistoryDatabase& database, const HistoryBoard& board);
+
+// "1 day", "2 days".
+std::string DayCount(std::int64_t days);
 
 // The current time as collectedAt takes it.
 std::string UtcTimeNow();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <string_view>
+#include <optional>
 
 #include "core/day_fields.h"
 #include "programs/duvostat/pc_text.h"
@@ -52,8 +52,7 @@ const std::array<TableColumns, kHistoryTextTables>& Tables() {
 
 // The record screen's label without its arrow, one space between words:
 // "300  bps --> " is "300 bps".
-std::vector<std::string> LabelWords(const DayField& field) {
-    std::string_view label = field.screenLabel;
+std::vector<std::string> LabelWords(std::string_view label) {
     if (const std::size_t arrow = label.find("-->"); arrow != std::string_view::npos) label = label.substr(0, arrow);
     std::vector<std::string> words;
     std::size_t at = 0;
@@ -74,9 +73,9 @@ std::vector<std::string> LabelWords(const DayField& field) {
 }
 
 // The label's words on as few lines of `width` as they go.
-std::vector<std::string> LabelLines(const DayField& field, std::size_t width) {
+std::vector<std::string> LabelLines(std::string_view label, std::size_t width) {
     std::vector<std::string> lines;
-    for (const std::string& word : LabelWords(field)) {
+    for (const std::string& word : LabelWords(label)) {
         if (!lines.empty() && lines.back().size() + 1 + word.size() <= width) {
             lines.back() += " " + word;
         } else {
@@ -86,30 +85,51 @@ std::vector<std::string> LabelLines(const DayField& field, std::size_t width) {
     return lines;
 }
 
-std::size_t LongestWord(const DayField& field) {
+std::size_t LongestWord(std::string_view label) {
     std::size_t longest = 0;
-    for (const std::string& word : LabelWords(field)) longest = std::max(longest, word.size());
+    for (const std::string& word : LabelWords(label)) longest = std::max(longest, word.size());
     return longest;
 }
 
-constexpr std::string_view kDateLabel = "Date";
+// The columns of a table: the label, the counts of a period's days, then
+// the fields.
+constexpr std::array<std::string_view, 2> kPeriodColumns = {"Days", "Missing"};
 
-ShownCell DateCell(const HistoryDay& day) {
-    if (day.date) return Ascii(IsoDateText(*day.date));
-    const std::string_view text = day.record.Date();
-    return {PcTextForDisplay(text), text.size()};
+std::vector<std::string_view> ColumnLabels(int table, bool periods) {
+    std::vector<std::string_view> labels;
+    if (periods && table == 0) labels.assign(kPeriodColumns.begin(), kPeriodColumns.end());
+    for (const std::size_t field : Tables()[table].fields) labels.push_back(kDayFields[field].screenLabel);
+    return labels;
 }
 
-std::string CellText(const DayField& field, const DayRecord& record) {
-    const std::int64_t value = FieldValue(record, field);
-    return field.offset == offsetof(DayRecord, percentActivity) ? PercentText(value) : std::to_string(value);
+std::string CellText(const DayField& field, std::optional<std::int64_t> value) {
+    if (!value) return "-";
+    return field.offset == offsetof(DayRecord, percentActivity) ? PercentText(*value) : std::to_string(*value);
 }
 
-// The first column is left-aligned, the numbers right-aligned.
+std::vector<ShownCell> RowCells(int table, bool periods, const HistoryTextRow& row) {
+    std::vector<ShownCell> cells = {{row.label, row.labelWidth_cols}};
+    if (periods && table == 0) {
+        cells.push_back(Ascii(row.totals ? std::to_string(row.totals->days) : ""));
+        cells.push_back(Ascii(row.totals ? std::to_string(row.totals->missing) : ""));
+    }
+    for (const std::size_t field : Tables()[table].fields) {
+        const DayField& described = kDayFields[field];
+        cells.push_back(Ascii(CellText(described, row.record ? std::optional(FieldValue(*row.record, described))
+                                                             : row.totals->Value(described))));
+    }
+    return cells;
+}
+
+// The first column is left-aligned, the numbers right-aligned, two spaces
+// apart, or one when totals of a long history would pass 80 columns.
 std::string LineOf(const std::vector<ShownCell>& cells, const std::vector<std::size_t>& widths) {
+    std::size_t width = 2 * (widths.size() - 1);
+    for (const std::size_t column : widths) width += column;
+    const std::string_view separator = width > 80 ? " " : "  ";
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) line += "  ";
+        if (i > 0) line += separator;
         const std::string padding(widths[i] - std::min(widths[i], cells[i].width_cols), ' ');
         line += i > 0 ? padding + cells[i].text : cells[i].text + padding;
     }
@@ -117,15 +137,47 @@ std::string LineOf(const std::vector<ShownCell>& cells, const std::vector<std::s
     return line + "\n";
 }
 
-std::vector<ShownCell> DayCells(int table, const HistoryDay& day) {
-    std::vector<ShownCell> cells = {DateCell(day)};
-    for (const std::size_t field : Tables()[table].fields) cells.push_back(Ascii(CellText(kDayFields[field], day.record)));
-    return cells;
+std::string_view LabelTitle(PeriodUnit unit) {
+    switch (unit) {
+        case PeriodUnit::Day: return "Date";
+        case PeriodUnit::Week: return "Week";
+        case PeriodUnit::Month: return "Month";
+        case PeriodUnit::Year: break;
+    }
+    return "Year";
 }
+
+constexpr std::string_view kTotalLabel = "Total";
 
 }  // namespace
 
-std::string DayCount(std::int64_t days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+HistoryTextRow DayRow(const HistoryDay& day) {
+    if (day.date) {
+        std::string date = IsoDateText(*day.date);
+        const std::size_t width = date.size();
+        return {std::move(date), width, nullptr, &day.record};
+    }
+    const std::string_view text = day.record.Date();
+    return {PcTextForDisplay(text), text.size(), nullptr, &day.record};
+}
+
+HistoryTextRow PeriodRow(const PeriodTotals& totals) {
+    return {totals.period.label, totals.period.label.size(), &totals, nullptr};
+}
+
+HistoryTextRow TotalRow(const PeriodTotals& totals) {
+    return {std::string(kTotalLabel), kTotalLabel.size(), &totals, nullptr};
+}
+
+std::string BoardListText(HistoryDatabase& database) {
+    std::string out;
+    for (const HistoryBoard& board : ListBoards(database)) {
+        out += TerminalSafe(board.key) + "\t" + PcTextForDisplay(board.name) + "\t" +
+               DayCount(CountDays(database, board, {})) + "\n";
+    }
+    return out;
+}
+
 
 std::string PercentText(std::int64_t tenths) {
     const std::string sign = tenths < 0 ? "-" : "";
@@ -133,41 +185,44 @@ std::string PercentText(std::int64_t tenths) {
     return sign + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10) + "%";
 }
 
-HistoryTextLayout::HistoryTextLayout() {
-    for (const TableColumns& table : Tables()) {
-        std::vector<std::size_t> widths = {kDateLabel.size()};
-        for (const std::size_t field : table.fields) widths.push_back(LongestWord(kDayFields[field]));
+std::string GapLine(const DayGap& gap) {
+    const std::string days = IsoDateText(gap.first) + (gap.Days() == 1 ? "" : " to " + IsoDateText(gap.last));
+    return days + ": " + DayCount(gap.Days()) + " never collected\n";
+}
+
+HistoryTextLayout::HistoryTextLayout(PeriodUnit unit, bool periods) : periods_(periods), labelTitle_(LabelTitle(unit)) {
+    for (int table = 0; table < kHistoryTextTables; ++table) {
+        std::vector<std::size_t> widths = {std::max(labelTitle_.size(), kTotalLabel.size())};
+        for (const std::string_view label : ColumnLabels(table, periods_)) widths.push_back(LongestWord(label));
         widths_.push_back(std::move(widths));
     }
 }
 
-void HistoryTextLayout::Measure(const HistoryDay& day) {
+void HistoryTextLayout::Measure(const HistoryTextRow& row) {
     for (int table = 0; table < kHistoryTextTables; ++table) {
-        const std::vector<ShownCell> cells = DayCells(table, day);
+        const std::vector<ShownCell> cells = RowCells(table, periods_, row);
         for (std::size_t i = 0; i < cells.size(); ++i)
             widths_[table][i] = std::max(widths_[table][i], cells[i].width_cols);
     }
-    ++days_;
 }
 
-std::string HistoryTextLayout::Heading(const HistoryBoard& board) const {
-    return PcTextForDisplay(board.name) + " (" + TerminalSafe(board.key) + "): " +
-           DayCount(static_cast<std::int64_t>(days_)) + "\n";
+std::string HistoryTextLayout::Heading(const HistoryBoard& board, const std::string& counted) const {
+    return PcTextForDisplay(board.name) + " (" + TerminalSafe(board.key) + "): " + counted + "\n";
 }
 
 std::string HistoryTextLayout::TableHead(int table) const {
-    const TableColumns& columns = Tables()[table];
     const std::vector<std::size_t>& widths = widths_[table];
     std::vector<std::vector<std::string>> labels;
     std::size_t lines = 1;
-    for (std::size_t i = 0; i < columns.fields.size(); ++i) {
-        labels.push_back(LabelLines(kDayFields[columns.fields[i]], widths[i + 1]));
+    const std::vector<std::string_view> columnLabels = ColumnLabels(table, periods_);
+    for (std::size_t i = 0; i < columnLabels.size(); ++i) {
+        labels.push_back(LabelLines(columnLabels[i], widths[i + 1]));
         lines = std::max(lines, labels.back().size());
     }
     // The labels stand on the numbers: a short one on the header's last line.
-    std::string out = "\n" + std::string(columns.title) + "\n";
+    std::string out = "\n" + std::string(Tables()[table].title) + "\n";
     for (std::size_t line = 0; line < lines; ++line) {
-        std::vector<ShownCell> cells = {Ascii(line + 1 == lines ? std::string(kDateLabel) : "")};
+        std::vector<ShownCell> cells = {Ascii(line + 1 == lines ? std::string(labelTitle_) : "")};
         for (const std::vector<std::string>& label : labels) {
             const std::size_t blank = lines - label.size();
             cells.push_back(Ascii(line < blank ? "" : label[line - blank]));
@@ -177,19 +232,71 @@ std::string HistoryTextLayout::TableHead(int table) const {
     return out;
 }
 
-std::string HistoryTextLayout::Line(int table, const HistoryDay& day) const {
-    return LineOf(DayCells(table, day), widths_[table]);
+std::string HistoryTextLayout::Line(int table, const HistoryTextRow& row) const {
+    return LineOf(RowCells(table, periods_, row), widths_[table]);
+}
+
+void WriteDayText(const HistoryBoard& board, const DayPass& forEach, const TextOut& out) {
+    HistoryTextLayout layout;
+    PeriodTotals total;
+    forEach([&](const HistoryDay& day) {
+        layout.Measure(DayRow(day));
+        total.Add(day.record);
+    });
+    // A total of one day would only say it again.
+    const bool withTotal = total.days > 1;
+    if (withTotal) layout.Measure(TotalRow(total));
+    out(layout.Heading(board, DayCount(total.days)));
+    for (int table = 0; table < kHistoryTextTables; ++table) {
+        out(layout.TableHead(table));
+        std::optional<long> previous;
+        forEach([&](const HistoryDay& day) {
+            if (day.date) {
+                const long number = DayNumber(*day.date);
+                if (previous && number - *previous > 1) {
+                    out(GapLine({DateOfDayNumber(*previous + 1), DateOfDayNumber(number - 1)}));
+                }
+                previous = number;
+            }
+            out(layout.Line(table, DayRow(day)));
+        });
+        if (withTotal) out(layout.Line(table, TotalRow(total)));
+    }
+}
+
+void WritePeriodText(const HistoryBoard& board, PeriodUnit unit, std::int64_t undated, const PeriodPass& forEach,
+                     const TextOut& out) {
+    HistoryTextLayout layout(unit, true);
+    PeriodTotals total;
+    long periods = 0;
+    forEach([&](const PeriodTotals& period) {
+        layout.Measure(PeriodRow(period));
+        total.Add(period);
+        ++periods;
+    });
+    layout.Measure(TotalRow(total));
+    std::string counted = DayCount(total.days) + " in " + std::to_string(periods) + " " +
+                          std::string(unit == PeriodUnit::Week ? "week" : unit == PeriodUnit::Month ? "month" : "year") +
+                          (periods == 1 ? "" : "s");
+    if (total.missing > 0) counted += ", " + std::to_string(total.missing) + " never collected";
+    if (undated > 0) counted += "; " + DayCount(undated) + " without a calendar day left out";
+    out(layout.Heading(board, counted));
+    for (int table = 0; table < kHistoryTextTables; ++table) {
+        out(layout.TableHead(table));
+        forEach([&](const PeriodTotals& period) { out(layout.Line(table, PeriodRow(period))); });
+        out(layout.Line(table, TotalRow(total)));
+    }
 }
 
 std::string HistoryText(const HistoryBoard& board, std::span<const HistoryDay> days) {
-    HistoryTextLayout layout;
-    for (const HistoryDay& day : days) layout.Measure(day);
-    std::string out = layout.Heading(board);
-    for (int table = 0; table < kHistoryTextTables; ++table) {
-        out += layout.TableHead(table);
-        for (const HistoryDay& day : days) out += layout.Line(table, day);
-    }
-    return out;
+    std::string text;
+    WriteDayText(
+        board,
+        [&](const std::function<void(const HistoryDay&)>& visit) {
+            for (const HistoryDay& day : days) visit(day);
+        },
+        [&](const std::string& piece) { text += piece; });
+    return text;
 }
 
 }  // namespace duvo::stat
