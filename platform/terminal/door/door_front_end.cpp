@@ -44,7 +44,12 @@ void MoveBrightBackgrounds(TerminalGrid& grid) {
 
 DoorFrontEnd::DoorFrontEnd(DoorConnection connection)
     : connection_(std::move(connection)),
-      renderer_(RenderProfile{connection_.charset, ColourMode::AnsiBbs, /*backColourErase=*/false, /*repeat=*/false}) {}
+      renderer_(RenderProfile{.charset = connection_.charset,
+                              .colours = ColourMode::AnsiBbs,
+                              .backColourErase = false,
+                              .repeat = false,
+                              .bareLineFeed = false,
+                              .mayWrapAtOnce = true}) {}
 
 DoorFrontEnd::~DoorFrontEnd() { Close(); }
 
