@@ -207,6 +207,7 @@ void CellRenderer::Write(std::string& out, const TerminalCell& cell) {
     // cursor is now depends on the terminal.
     wrapPending_ = column_ == kTextColumns - 1;
     column_ = column_ + 1 < kTextColumns ? column_ + 1 : -1;
+    if (column_ < 0 && profile_.mayWrapAtOnce) row_ = -1;
 }
 
 }  // namespace duvo
