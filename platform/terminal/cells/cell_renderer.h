@@ -50,7 +50,6 @@ struct RenderProfile {
     // column: a glyph written right after one there (no move, no SGR between,
     // which cancels the wait in some terminals) starts the next row.
     bool wrapsAtLastColumn = false;
-
     // A glyph in the last column moves the cursor to the next row at once
     // (ANSI.SYS and BBS art viewers), or the terminal waits to wrap (VT100
     // and after it). Either way the renderer stops trusting the cursor's
