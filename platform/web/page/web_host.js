@@ -114,8 +114,11 @@ var duvoHost = (function () {
     return duvoPackKey(0x04 + letter.charCodeAt(0) - 65, letter.charCodeAt(0), false, false, false, false, false);
   }
 
+  // The end's button takes the place of the keys, which have nothing to
+  // send to, so the screen keeps its size.
   function showEnd(visible) {
     endBox.hidden = !visible;
+    document.getElementById('keys').hidden = visible;
     if (visible) endBox.querySelector('button').focus();
   }
 
