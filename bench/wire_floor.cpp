@@ -1,5 +1,7 @@
 #include "bench/wire_floor.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace duvo::bench {
@@ -75,7 +77,11 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
                 // ECH leaves the cursor, so unless the row ends there the next
                 // move must cover the run.
                 const std::size_t erase = Sequence(count, 'X').size() + (end < kTextColumns ? Sequence(count, 'C').size() : 0);
-                if (erase < static_cast<std::size_t>(count)) {
+                // Against writing the blanks, or one blank and REP, which
+                // moves the cursor past them too.
+                std::size_t write = static_cast<std::size_t>(count);
+                if (count > 1) write = std::min(write, 1 + Sequence(count - 1, 'b').size());
+                if (erase < write) {
                     if (cell.background != background_) {
                         AppendPcColours(out, -1, cell.background, colours_, background_);
                         background_ = cell.background;
@@ -94,8 +100,9 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
                 written = count;
             }
             column += written - 1;
-            // After the last column a terminal may be waiting to wrap.
-            column_ = column + 1 < kTextColumns ? column + 1 : -1;
+            // After the last column a terminal may be waiting to wrap, and
+            // some (libvterm) take a REP up to the column before as that too.
+            column_ = column + 1 < kTextColumns - (written > 1 ? 1 : 0) ? column + 1 : -1;
         }
     }
     painted_ = cells;
@@ -130,9 +137,13 @@ std::string FloorPainter::Move(const TerminalGrid& cells, int column, int row) c
     AppendCursorPosition(best, column, row);
     if (row_ < 0) return best;
     const std::string vertical = row < row_ ? Sequence(row_ - row, 'A') : row > row_ ? Sequence(row - row_, 'B') : "";
-    if (column_ >= 0) Shortest(best, vertical + Along(cells, row, column_, column));
-    // LF only after CR, so the tty's newline mapping cannot matter.
+    // With the tty's output processing off (as the viewer sets it) LF goes
+    // straight down in the same column.
     const std::string down = row > row_ ? std::string(static_cast<std::size_t>(row - row_), '\n') : vertical;
+    if (column_ >= 0) {
+        Shortest(best, vertical + Along(cells, row, column_, column));
+        Shortest(best, down + Along(cells, row, column_, column));
+    }
     Shortest(best, "\r" + down + Along(cells, row, 0, column));
     return best;
 }

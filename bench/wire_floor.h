@@ -7,13 +7,14 @@
 // background, then ED, as a terminal with bce erases), so its black blanks
 // need nothing. Then, for each changed cell in reading order, it takes the
 // least of every way a terminal offers:
-//   - to get there: CUP; CUU/CUD then CUF/CUB; CR, then LF per row down (or
-//     CUU), then CUF; BS per column back; or the cells between written
-//     again where they need no change of pen;
+//   - to get there: CUP; CUU/CUD then CUF/CUB; LF per row down (the tty's
+//     output processing off, so LF keeps the column) then CUF/CUB; CR, then
+//     LF per row down (or CUU), then CUF; BS per column back; or the cells
+//     between written again where they need no change of pen;
 //   - to show it: the SGR changes (only the colours that differ from the
 //     pen, and no foreground for a blank) and the glyph's UTF-8; a run of
-//     blanks in one background erased with ECH; a run of the same cell
-//     repeated with REP;
+//     blanks in one background erased with ECH, or one blank and REP; a
+//     run of the same cell repeated with REP;
 // then the least move to the picture's cursor; or, if shorter, a clear and
 // the whole picture painted that way. A cell has changed when its
 // glyph or background differs, or its foreground does under a visible glyph.

@@ -248,6 +248,17 @@ TEST(TerminalRenderer, ChangesOfEveryShapeEndUpOnScreen) {
          [](PcDisplay& d) {
              for (int c = 30; c < 80; ++c) d.Cell(c, 12) = TextCell{0xCD, MakeAttribute(14, 1)};
          }},
+        {"blanks in another background mid-row", nullptr,
+         [](PcDisplay& d) {
+             for (int c = 10; c < 50; ++c) d.Cell(c, 14) = TextCell{' ', MakeAttribute(c % 16, 1)};
+         }},
+        {"blanks up to the column before the last, then a glyph there", nullptr,
+         [](PcDisplay& d) {
+             for (int c = 20; c < 79; ++c) d.Cell(c, 15) = TextCell{' ', MakeAttribute(7, 2)};
+             d.Cell(79, 15) = TextCell{'|', MakeAttribute(15, 2)};
+             for (int c = 0; c < 79; ++c) d.Cell(c, 16) = TextCell{0xDB, MakeAttribute(12, 0)};
+             d.Cell(79, 16) = TextCell{'|', MakeAttribute(15, 0)};
+         }},
         {"every cell", nullptr,
          [](PcDisplay& d) {
              for (TextCell& cell : d.cells) cell = TextCell{0xB1, MakeAttribute(15, 4)};
@@ -268,6 +279,26 @@ TEST(TerminalRenderer, ChangesOfEveryShapeEndUpOnScreen) {
             ExpectShows(screen, display, profile);
             EXPECT_EQ(screen.ScrolledLines(), 0);
         }
+    }
+}
+
+TEST(TerminalRenderer, ARunOfBlanksIsOneBlankAndRepWhereTheTerminalHasIt) {
+    // 40 blue blanks between two glyphs: ECH and CUF over them cost 11
+    // bytes, one blank and REP 6; without REP, ECH and CUF.
+    TerminalGrid grid;
+    for (int c = 11; c < 51; ++c) CellAt(grid, c, 3) = TerminalCell{U' ', static_cast<std::uint8_t>(c % 16), 1};
+    CellAt(grid, 10, 3) = CellAt(grid, 51, 3) = TerminalCell{U'#', 15, 1};
+    RenderProfile xterm;
+    xterm.repeat = true;
+    const std::pair<RenderProfile, const char*> cases[] = {{xterm, "# \x1b[39b#"}, {RenderProfile{}, "#\x1b[40X\x1b[40C#"}};
+    for (const auto& [profile, expected] : cases) {
+        CellRenderer renderer(profile);
+        const std::string bytes = renderer.Render(grid, 0, 0);
+        EXPECT_NE(bytes.find(expected), std::string::npos) << ::testing::PrintToString(bytes);
+        VtermScreen screen;
+        screen.Feed(bytes);
+        EXPECT_EQ(screen.RowText(3).substr(10, 42), "#" + std::string(40, ' ') + "#");
+        EXPECT_EQ(screen.Background(30, 3), 1);
     }
 }
 

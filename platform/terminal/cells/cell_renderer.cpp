@@ -108,7 +108,11 @@ int CellRenderer::EraseBlanks(std::string& out, const TerminalGrid& cells, int c
     // Erasing leaves the cursor where it is: unless the row ends there, the
     // next change needs a move that writing gives free.
     const std::size_t erase = EraseCharactersLength(count) + (end < kTextColumns ? CursorForwardLength(count) : 0);
-    if (erase >= static_cast<std::size_t>(count)) return column;
+    // Writing them instead, or one and REP for the rest (which moves the
+    // cursor past the run as well): RepeatWritten takes that way.
+    std::size_t write = static_cast<std::size_t>(count);
+    if (profile_.repeat && count > 1) write = std::min(write, 1 + RepeatLength(count - 1));
+    if (erase >= write) return column;
     MoveTo(out, cells, column, row);
     if (cell.background != background_) {
         AppendPcColours(out, -1, cell.background, profile_.colours, background_);
@@ -122,13 +126,15 @@ int CellRenderer::RepeatWritten(std::string& out, const TerminalGrid& cells, int
     // The same cell again and again, up to the last changed one.
     const TerminalCell& cell = CellAt(cells, column, row);
     int end = column + 1;
-    for (int c = column + 1; c < kTextColumns && CellAt(cells, c, row) == cell; ++c)
+    for (int c = column + 1; c < kTextColumns && LooksSame(cell, CellAt(cells, c, row)); ++c)
         if (Changed(cells, c, row, everything)) end = c + 1;
     const int count = end - column - 1;
     if (count == 0 || RepeatLength(count) >= static_cast<std::size_t>(count) * profile_.charset.Length(cell.glyph))
         return column + 1;
     AppendRepeat(out, count);
-    column_ = end < kTextColumns ? end : -1;
+    // Some terminals (libvterm) take a REP that stops short of the last
+    // column as waiting to wrap there, so that column is not trusted either.
+    column_ = end < kTextColumns - 1 ? end : -1;
     return end;
 }
 
