@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -30,13 +31,20 @@ constexpr ProgramText kTerminalText{
     "  --charset=NAME      the terminal's character set: auto (from the locale),\n"
     "                      utf-8, cp437 or ascii\n"
     "  --terminal-palette  keep the terminal's own 16 colours instead of the PC's\n"
+    "  --door DROPFILE     run as a board's door for the caller DROPFILE\n"
+    "                      (door32.sys, door.sys or dorinfoN.def) describes, in\n"
+    "                      ANSI-BBS and CP437 on the caller's connection\n"
+    "  --socket FD         the door's connection is descriptor FD\n"
+    "  --minutes N         the caller's minutes left\n"
+    "  --telnet            the connection is telnet; --raw-socket: it is not\n"
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
     "Keys: Enter the next day, G the chart, X leave, Ctrl-C Ctrl-Break.\n"
     "Exit status: 0 after X, 255 after Ctrl-C, the DOS error number after a file\n"
-    "failure, 64 for a bad command line, 66 if FOLDER cannot be entered, 69 for a\n"
-    "terminal that cannot place its cursor, 74 when the output is gone.\n"
+    "failure, 64 for a bad command line, 65 for a bad drop file, 66 if FOLDER\n"
+    "cannot be entered, 69 for a terminal that cannot place its cursor, 74 when\n"
+    "the output is gone, 75 when a door's caller hangs up.\n"
     "See duvoread(1).\n"};
 
 constexpr ProgramText kWindowText{
@@ -101,6 +109,21 @@ CommandLineOutcome UsageError(const ProgramText& text, const std::string& proble
     return outcome;
 }
 
+// The door keeps any more minutes than its own "no limit" as that limit;
+// here a number only has to stay a number.
+constexpr long kMostMinutes = 1'000'000'000;
+
+// A whole decimal number in [0, ceiling], larger ones kept as `ceiling`.
+std::optional<long> CountArgument(std::string_view value, long ceiling) {
+    if (value.empty() || value.size() > 20) return std::nullopt;
+    long count = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        count = count >= ceiling ? ceiling : std::min(ceiling, count * 10 + (c - '0'));
+    }
+    return count;
+}
+
 CommandLineOutcome Finished(std::string standardOutput) {
     CommandLineOutcome outcome;
     outcome.standardOutput = std::move(standardOutput);
@@ -143,6 +166,25 @@ CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::
             outcome.options.rememberBoard = true;
         } else if (terminal && argument == "--terminal-palette") {
             outcome.options.terminalPalette = true;
+        } else if (terminal && (name == "--door" || name == "--socket" || name == "--minutes")) {
+            if (!hasValue && i + 1 == arguments.size())
+                return UsageError(text, std::string(name) + (name == "--door" ? " needs a DROPFILE" : " needs a number"));
+            const std::string_view value = hasValue ? argument.substr(equals + 1) : arguments[++i];
+            if (name == "--door") {
+                outcome.options.dropFile = std::string(value);
+            } else if (name == "--socket") {
+                const std::optional<long> fd = CountArgument(value, 1 << 20);
+                if (!fd || *fd >= 1 << 20) return UsageError(text, "--socket takes a descriptor, not " + QuoteArgument(value));
+                outcome.options.socket = static_cast<int>(*fd);
+            } else {
+                const std::optional<long> minutes = CountArgument(value, kMostMinutes);
+                if (!minutes) return UsageError(text, "--minutes takes a number, not " + QuoteArgument(value));
+                outcome.options.minutes = *minutes;
+            }
+        } else if (terminal && argument == "--telnet") {
+            outcome.options.telnet = true;
+        } else if (terminal && argument == "--raw-socket") {
+            outcome.options.rawSocket = true;
         } else if (terminal && name == "--charset") {
             if (!hasValue && i + 1 == arguments.size()) return UsageError(text, "--charset needs a NAME");
             const std::string_view value = hasValue ? argument.substr(equals + 1) : arguments[++i];
@@ -156,6 +198,11 @@ CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::
             return UsageError(text, "unknown option " + QuoteArgument(argument));
         }
     }
+
+    const ViewerOptions& door = outcome.options;
+    if (!door.dropFile && (door.socket || door.minutes || door.telnet || door.rawSocket))
+        return UsageError(text, "--socket, --minutes, --telnet and --raw-socket go with --door");
+    if (door.telnet && door.rawSocket) return UsageError(text, "--telnet or --raw-socket, not both");
 
     if (kind == ViewerKind::Headless) {
         if (positionals.empty()) return UsageError(text, "OUTDIR is missing");
@@ -198,6 +245,12 @@ std::optional<int> PrepareViewerRun(ViewerKind kind, int argc, char** argv, View
                              std::strerror(error));
             }
         }
+    }
+    // The drop file is named from where the board started the door, before
+    // the door enters the board folder.
+    if (options.dropFile && !options.dropFile->starts_with('/') && options.boardFolder) {
+        std::vector<char> here(4096);
+        if (::getcwd(here.data(), here.size()) != nullptr) *options.dropFile = std::string(here.data()) + "/" + *options.dropFile;
     }
     if (options.boardFolder && ::chdir(options.boardFolder->c_str()) != 0) {
         const int error = errno;

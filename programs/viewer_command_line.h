@@ -23,9 +23,10 @@ namespace duvo {
 // sysexits.h's codes, chosen to be none of the viewer's own exit codes (the
 // DOS error numbers, 1 and 255): kUsageExitCode (program_messages.h), and
 inline constexpr int kNoFolderExitCode = 66;  // EX_NOINPUT: the board folder cannot be entered
+inline constexpr int kDropFileExitCode = 65;  // EX_DATAERR: the door's drop file is missing or wrong
 
 enum class ViewerKind {
-    Terminal,  // duvoread: [--charset=NAME] [--terminal-palette] [FOLDER]
+    Terminal,  // duvoread: [--charset=NAME] [--terminal-palette] [--door DROPFILE [door options]] [FOLDER]
     Window,    // duvoread-window: [--remember] [FOLDER]
     Headless,  // duvoread-headless: OUTDIR
 };
@@ -36,6 +37,12 @@ struct ViewerOptions {
     std::string outputFolder;  // the headless program's OUTDIR
     std::string charset;       // empty unless given: auto, utf-8, cp437 or ascii
     bool terminalPalette = false;
+    // The door (duvoread --door): the drop file, and what overrides it.
+    std::optional<std::string> dropFile;
+    std::optional<int> socket;    // --socket FD
+    std::optional<long> minutes;  // --minutes N
+    bool telnet = false;          // --telnet: the connection is telnet whatever the file says
+    bool rawSocket = false;       // --raw-socket: the board has already taken telnet off it
 };
 
 struct CommandLineOutcome {

@@ -51,6 +51,19 @@ TEST(ViewerCommandLine, OptionsAndFolderThatRun) {
     }
 }
 
+TEST(ViewerCommandLine, TheDoorAndWhatOverridesItsDropFile) {
+    const std::vector<std::string_view> arguments = {"--door", "node1/door32.sys", "--socket=7", "--minutes",
+                                                     "99999999999999", "--raw-socket", "/bbs/duvo"};
+    const CommandLineOutcome outcome = Parse(ViewerKind::Terminal, arguments);
+    ASSERT_TRUE(outcome.run) << outcome.standardError;
+    EXPECT_EQ(outcome.options.dropFile, "node1/door32.sys");
+    EXPECT_EQ(outcome.options.socket, 7);
+    EXPECT_EQ(outcome.options.minutes, 1'000'000'000);  // a huge number, not an overflow
+    EXPECT_TRUE(outcome.options.rawSocket);
+    EXPECT_FALSE(outcome.options.telnet);
+    EXPECT_EQ(outcome.options.boardFolder, "/bbs/duvo");
+}
+
 TEST(ViewerCommandLine, TheWindowRemembersTheFolderItIsGiven) {
     for (const auto& arguments : {std::vector<std::string_view>{"--remember", "/srv/bbs"}, {"--remember=/srv/bbs"}}) {
         const CommandLineOutcome outcome = Parse(ViewerKind::Window, arguments);
@@ -143,6 +156,12 @@ TEST(ViewerCommandLine, MistakesAreOneSafeLineOnStandardErrorWithExit64) {
         {"remember with no folder", W, {"--remember"}, "--remember needs a FOLDER"},
         {"remember and a second folder", W, {"--remember", "a", "b"}, "one FOLDER only"},
         {"only the window remembers", T, {"--remember", "a"}, "unknown option '--remember'"},
+        {"door with no drop file", T, {"--door"}, "--door needs a DROPFILE"},
+        {"a socket that is no number", T, {"--door", "d", "--socket", "-1"}, "--socket takes a descriptor, not '-1'"},
+        {"minutes that are no number", T, {"--door=d", "--minutes=5m"}, "--minutes takes a number, not '5m'"},
+        {"door options without the door", T, {"--telnet"}, "go with --door"},
+        {"telnet and raw both", T, {"--door", "d", "--telnet", "--raw-socket"}, "not both"},
+        {"only the terminal is a door", W, {"--door", "d"}, "unknown option '--door'"},
         {"control bytes are escaped", T, {"--\x1b]0;owned\x07\x9b" "2J'"}, "'--\\x1B]0;owned\\x07\\x9B2J\\x27'"},
     };
     for (const Case& c : cases) {

@@ -197,6 +197,7 @@ void CellRenderer::Write(std::string& out, const TerminalCell& cell) {
     // After the last column the terminal may be waiting to wrap: where the
     // cursor is now depends on the terminal.
     column_ = column_ + 1 < kTextColumns ? column_ + 1 : -1;
+    if (column_ < 0 && profile_.mayWrapAtOnce) row_ = -1;
 }
 
 }  // namespace duvo

@@ -46,6 +46,12 @@ struct RenderProfile {
     // tty's output processing is off. Otherwise the tty may send CR LF for
     // it, so LF only follows a CR.
     bool bareLineFeed = false;
+    // A glyph in the last column moves the cursor to the next row at once
+    // (ANSI.SYS and BBS art viewers), or the terminal waits to wrap (VT100
+    // and after it). Either way the renderer stops trusting the cursor's
+    // column there; where the terminal may have wrapped at once, its row too,
+    // so the next cell is placed with CUP.
+    bool mayWrapAtOnce = false;
 };
 
 class CellRenderer {

@@ -1,5 +1,7 @@
 #include "platform/terminal/cells/ecma48.h"
 
+#include <algorithm>
+
 #include "platform/pc_palette.h"
 
 namespace duvo {
@@ -74,6 +76,9 @@ void AppendColourParameters(std::string& out, int colour, bool background, Colou
                 return;
             }
             break;
+        case ColourMode::AnsiBbs:
+            out += std::to_string((background ? 40 : 30) + (ansi & 7));
+            return;
         case ColourMode::Ansi16:
             break;
     }
@@ -94,6 +99,15 @@ void AppendPcColours(std::string& out, int foreground, int background) {
 void AppendPcColours(std::string& out, int foreground, int background, ColourMode mode, int previousBackground) {
     if (foreground < 0 && background < 0) return;
     out += kControlSequenceIntroducer;
+    if (mode == ColourMode::AnsiBbs && foreground >= 0) {
+        const int ansi = kPcToAnsi[static_cast<std::size_t>(foreground & 0x0F)];
+        out += ansi >= 8 ? "0;1;" : "0;";
+        AppendColourParameters(out, foreground, false, mode, previousBackground);
+        out += ';';
+        AppendColourParameters(out, background >= 0 ? background : std::max(previousBackground, 0), true, mode, -1);
+        out += 'm';
+        return;
+    }
     if (foreground >= 0) AppendColourParameters(out, foreground, false, mode, previousBackground);
     if (foreground >= 0 && background >= 0) out += ';';
     if (background >= 0) AppendColourParameters(out, background, true, mode, previousBackground);

@@ -31,6 +31,11 @@ enum class ColourMode {
     Ansi16,        // the 16 ANSI colours: the terminal's own palette
     TrueColour,    // 24-bit SGR with the PC's exact values (brown is AA5500)
     LinuxConsole,  // console_codes(4): 100-107 are not bright, blink is
+    // ANSI-BBS (ANSI.SYS and the BBS terminals after it): 30-37 and 40-47
+    // only, a bright foreground by bold (1). Bold is undone only by a reset,
+    // so a foreground goes out as 0, the bold, and both colours; the 8
+    // backgrounds are the dark ones, a bright one sent as its dark half.
+    AnsiBbs,
 };
 
 // SGR setting the foreground and/or background to PC colours (0-15); a
