@@ -150,7 +150,7 @@ TEST_F(HistoryListing, PeriodsAddUpTheDaysAndCountTheMissingOnes) {
 
 TEST_F(HistoryListing, TheTextSaysWhereDaysAreMissingAndTotalsThem) {
     const std::string days = History({}).out;
-    EXPECT_TRUE(Contains(days, "): 30 days\n")) << days;
+    EXPECT_TRUE(Contains(days, "Night Owl BBS: 30 days\n")) << days;
     // Each of the three tables marks the gap and ends with the total.
     std::size_t gapLines = 0;
     for (std::size_t at = days.find("\n1994-03-26 to 1994-04-09: 15 days never collected\n1994-04-10");
@@ -161,7 +161,7 @@ TEST_F(HistoryListing, TheTextSaysWhereDaysAreMissingAndTotalsThem) {
     EXPECT_TRUE(Contains(days, "\nTotal          ")) << days;
 
     const std::string weeks = History({"--by", "week"}).out;
-    EXPECT_TRUE(Contains(weeks, "): 30 days in 7 weeks, 15 never collected\n")) << weeks;
+    EXPECT_TRUE(Contains(weeks, "Night Owl BBS: 30 days in 7 weeks, 15 never collected\n")) << weeks;
     EXPECT_TRUE(Contains(weeks, "\nWeek      Days  Missing  Activity")) << weeks;
     EXPECT_TRUE(Contains(weeks, "\n1994-W13     0        7         -       -       -       -       -        -\n"))
         << weeks;
@@ -170,7 +170,7 @@ TEST_F(HistoryListing, TheTextSaysWhereDaysAreMissingAndTotalsThem) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"--by", "day"}, {"--by", "week"}, {"--by", "month"}, {"--by", "year"}}) {
         for (const std::string& line : Lines(History(arguments).out)) {
-            if (line.find(" (/") != std::string::npos) continue;  // the heading names the board's path
+            if (line.front() == '/') continue;  // the board's key, a path of any length
             EXPECT_LE(line.size(), 80u) << line;
         }
     }

@@ -394,7 +394,10 @@ TEST_F(History, TheListingAndTheDatGiveExactlyTheDaysHeld) {
         const ProgramRun run = board.Run("history");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string key = fs::canonical(board.Board().Folder() / "BOARD/DUVO.DAT").string();
-        EXPECT_EQ(run.out, "Night Owl BBS (" + key + "): " + c.text);
+        // The key on a line of its own, under the name and the count.
+        std::string text = c.text;
+        text.insert(text.find('\n') + 1, key + "\n");
+        EXPECT_EQ(run.out, "Night Owl BBS: " + text);
         EXPECT_EQ(board.Run("history", {"--boards"}).out, key + "\tNight Owl BBS\t" + std::to_string(c.days) +
                                                              (c.days == 1 ? " day\n" : " days\n"));
     }

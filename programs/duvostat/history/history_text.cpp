@@ -207,7 +207,8 @@ void HistoryTextLayout::Measure(const HistoryTextRow& row) {
 }
 
 std::string HistoryTextLayout::Heading(const HistoryBoard& board, const std::string& counted) const {
-    return PcTextForDisplay(board.name) + " (" + TerminalSafe(board.key) + "): " + counted + "\n";
+    // The key on a line of its own: a board's path is often long.
+    return PcTextForDisplay(board.name) + ": " + counted + "\n" + TerminalSafe(board.key) + "\n";
 }
 
 std::string HistoryTextLayout::TableHead(int table) const {

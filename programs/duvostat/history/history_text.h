@@ -51,8 +51,8 @@ public:
     explicit HistoryTextLayout(PeriodUnit unit = PeriodUnit::Day, bool periods = false);
     // The first pass: each row of the listing, in any order.
     void Measure(const HistoryTextRow& row);
-    // The heading, written once before the tables: the board, and what it
-    // counts, "25 days" or "25 days in 2 months".
+    // The heading, written once before the tables: the board's name and
+    // what it counts, "25 days" or "25 days in 2 months", then its key.
     std::string Heading(const HistoryBoard& board, const std::string& counted) const;
     // Then, for each table, its title and header, and each row's line.
     std::string TableHead(int table) const;
