@@ -21,7 +21,9 @@
 // charset, which never gives a control byte (output_charset.h). Each move is
 // the shortest of those ways, or the cells in between written again.
 // After a glyph in the last column the cursor's column is not trusted (the
-// terminal may be waiting to wrap), so only a CR or a CUP follows.
+// terminal may be waiting to wrap), so only a CR or a CUP follows, or, where
+// the profile says the terminal wraps there, the next row's first glyph in
+// the same pen.
 
 #include <optional>
 #include <string>
