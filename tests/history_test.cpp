@@ -529,6 +529,10 @@ TEST_F(History, SeveralBoardsShareADatabaseAndAreChosenByKeyOrName) {
     const std::string key = fs::canonical(board_.Board().Folder() / "BOARD/DUVO.DAT").string();
     const ProgramRun keyed = board_.Run("history", {"--board", key, "--format", "csv"});
     EXPECT_EQ(std::count(keyed.out.begin(), keyed.out.end(), '\n'), 4);
+    // The folder collect was given, holding the DuvoRead.Cfg that names the table.
+    const ProgramRun configured =
+        board_.Run("history", {"--board", board_.Board().Folder().string(), "--format", "csv"});
+    EXPECT_EQ(configured.out, keyed.out) << configured.err;
     EXPECT_EQ(board_.Run("history", {"--board", "Nobody"}).exitCode, stat::kHistoryEmptyExitCode);
 }
 

@@ -1,5 +1,6 @@
 #include "programs/duvostat/board_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +226,24 @@ void WriteOutputFile(const std::string& name, std::string_view bytes, Overwrite 
 
 ShortFile ShortFileOption(const CommandLine& commandLine) {
     return commandLine.Has("salvage") ? ShortFile::Salvage : ShortFile::Refuse;
+}
+
+FolderVisit::FolderVisit(const std::optional<std::string>& folder) {
+    if (!folder) return;
+    previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (previous_ < 0 || ::chdir(folder->c_str()) != 0) {
+        const int error = errno;
+        if (previous_ >= 0) ::close(previous_);
+        throw Failure{*folder + ": " + std::strerror(error)};
+    }
+}
+
+FolderVisit::~FolderVisit() {
+    if (previous_ < 0) return;
+    if (::fchdir(previous_) != 0) {
+        // Nothing after the visit uses a relative name.
+    }
+    ::close(previous_);
 }
 
 }  // namespace duvo::stat

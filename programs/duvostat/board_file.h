@@ -50,6 +50,20 @@ std::variant<LoadedBoard, LoadFailure> LoadBoard(const std::optional<std::string
 // A salvaged board's missing days are said on standard error.
 LoadedBoard LoadBoardOrFail(const std::optional<std::string>& fileArgument, ShortFile shortFile = ShortFile::Refuse);
 
+// The working folder while a board is read from FOLDER (as collect reads
+// the folder that holds DuvoRead.Cfg), given back after. No folder: no
+// visit. A folder that cannot be entered is a Failure naming it.
+class FolderVisit {
+public:
+    explicit FolderVisit(const std::optional<std::string>& folder);
+    ~FolderVisit();
+    FolderVisit(const FolderVisit&) = delete;
+    FolderVisit& operator=(const FolderVisit&) = delete;
+
+private:
+    int previous_ = -1;
+};
+
 // What the viewer's error numbers mean, in a sysop's words.
 std::string_view DosErrorMeaning(int errorNumber);
 

@@ -47,33 +47,6 @@ constexpr std::string_view kCollectHelp =
 
 constexpr OptionSpec kCollectOptions[] = {{"db", 0, true}, {"wait", 0, true}, {"quiet", 'q', false}};
 
-// The working folder while the board is read from FOLDER, given back after.
-class FolderVisit {
-public:
-    explicit FolderVisit(const std::optional<std::string>& folder) {
-        if (!folder) return;
-        previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (previous_ < 0 || ::chdir(folder->c_str()) != 0) {
-            const int error = errno;
-            if (previous_ >= 0) ::close(previous_);
-            throw Failure{*folder + ": " + std::strerror(error)};
-        }
-    }
-    ~FolderVisit() {
-        if (previous_ < 0) return;
-        if (::fchdir(previous_) != 0) {
-            // Nothing after the visit uses a relative name.
-        }
-        ::close(previous_);
-    }
-    FolderVisit(const FolderVisit&) = delete;
-    FolderVisit& operator=(const FolderVisit&) = delete;
-
-private:
-    int previous_ = -1;
-};
-
-
 struct CollectedBoard {
     BoardIdentity identity;
     std::vector<DayRecord> days;  // the board's days in the file's order, padding left out

@@ -8,8 +8,10 @@
 #include <ctime>
 #include <filesystem>
 #include <unordered_map>
+#include <variant>
 
 #include "core/dos_path.h"
+#include "programs/duvostat/board_file.h"
 
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
@@ -177,7 +179,16 @@ std::vector<std::string> BoardKeysOf(const std::string& name) {
     std::vector<std::string> keys = {BoardKeyOf(name)};
     std::error_code error;
     if (std::filesystem::is_directory(keys.front(), error)) {
-        keys = {BoardKeyOf(keys.front() + "/DUVO.DAT")};
+        const std::string folder = keys.front();
+        keys = {BoardKeyOf(folder + "/DUVO.DAT")};
+        // The folder collect is given: the table its DuvoRead.Cfg names.
+        try {
+            const FolderVisit visit(folder);
+            const auto loaded = LoadBoard(std::nullopt);
+            if (const auto* board = std::get_if<LoadedBoard>(&loaded)) keys.push_back(BoardKeyOf(board->fileName));
+        } catch (const Failure&) {
+            // A folder that cannot be entered names no table of its own.
+        }
     } else if (!std::filesystem::exists(keys.front(), error)) {
         keys.push_back(BoardKeyOf(name + "/DUVO.DAT"));
     }

@@ -6,6 +6,7 @@
 #include "programs/duvostat/report/history_report.h"
 #include "programs/duvostat/pc_text.h"
 #include "programs/duvostat/report/site_html.h"
+#include "programs/duvostat/sheet/json_format.h"
 
 namespace duvo::stat {
 
@@ -17,29 +18,11 @@ constexpr Field kRecordOrder[] = {Field::Users300,    Field::Users1200,    Field
                                   Field::PublicPosts, Field::PrivatePosts, Field::SysopNotes, Field::Uploads,
                                   Field::Downloads,   Field::KbUploaded,   Field::KbDownloaded};
 
-std::string JsonText(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string HistoryJson(const SiteSource& source, const HistoryCalendar& calendar) {
     std::string json = "{\n\"schema\": " + std::to_string(kSiteDataSchema) + ",\n\"board\": {\"name\": " +
-                       JsonText(PcTextToUtf8(source.board.name)) + ", \"sysop\": " +
-                       JsonText(PcTextToUtf8(source.board.sysop)) + "},\n\"lastCollected\": " +
-                       JsonText(source.lastCollected) + ",\n";
+                       JsonString(PcTextToUtf8(source.board.name)) + ", \"sysop\": " +
+                       JsonString(PcTextToUtf8(source.board.sysop)) + "},\n\"lastCollected\": " +
+                       JsonString(source.lastCollected) + ",\n";
     if (calendar.Empty()) {
         json += "\"first\": null,\n\"last\": null,\n\"daysMissing\": 0,\n\"gaps\": [],\n";
     } else {
@@ -58,11 +41,11 @@ std::string HistoryJson(const SiteSource& source, const HistoryCalendar& calenda
     for (const HistoryDay& day : source.days) {
         json += std::string(first ? "\n" : ",\n") + "{\"date\": " +
                 (day.date ? "\"" + IsoDateText(*day.date) + "\"" : std::string("null")) +
-                ", \"dateText\": " + JsonText(PcTextToUtf8(day.dateText));
+                ", \"dateText\": " + JsonString(PcTextToUtf8(day.dateText));
         for (const Field field : kRecordOrder) {
             json += ", \"" + std::string(InfoOf(field).key) + "\": " + std::to_string(FieldValue(day.record, field));
         }
-        json += ", \"collectedAt\": " + JsonText(day.storedAt) + "}";
+        json += ", \"collectedAt\": " + JsonString(day.storedAt) + "}";
         first = false;
     }
     return json + (first ? "]\n}\n" : "\n]\n}\n");

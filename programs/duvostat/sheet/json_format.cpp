@@ -11,22 +11,6 @@ namespace duvo::stat {
 
 namespace {
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 // Bounds that no sheet of a DUVO.DAT comes near (its longest text is a date
 // of 8 glyphs, 24 bytes of UTF-8), so that one runaway value cannot take all
@@ -222,6 +206,23 @@ private:
 };
 
 }  // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 std::string JsonObject(const DayRecord& record, SheetDates dates) {
     const auto& columns = SheetColumns(dates);

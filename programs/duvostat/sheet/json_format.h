@@ -22,6 +22,10 @@
 
 namespace duvo::stat {
 
+// A text as a JSON string: quoted, with quotes, backslashes and controls
+// escaped; the rest of its UTF-8 as it is.
+std::string JsonString(std::string_view utf8);
+
 // One day's object on its line, indented, without the comma or line end
 // that follow it; sheet_format.h puts the array together.
 std::string JsonObject(const DayRecord& record, SheetDates dates = SheetDates::BoardText);
