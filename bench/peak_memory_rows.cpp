@@ -104,7 +104,8 @@ Report WindowSession(const PeakMemorySetup& setup) {
     const pid_t child = StartChild(launch);
     close(frames[1]);
     AwaitFrames(frames[0]);
-    const std::string window = Xdotool(*setup.xDisplay, {"search", "--sync", "--name", "^DuvoRead$"});
+    // The title is "DuvoRead", or "DuvoRead — " and the board's name.
+    const std::string window = Xdotool(*setup.xDisplay, {"search", "--sync", "--name", "^DuvoRead"});
     if (!window.empty()) {
         Xdotool(*setup.xDisplay, {"windowfocus", "--sync", window});
         for (const char* key : {"Return", "Return", "g", "Return", "x"}) {
