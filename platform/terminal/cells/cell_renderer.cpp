@@ -90,6 +90,15 @@ void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row
                 continue;
             }
         }
+        if (profile_.eraseBottomRight && row == windowRowCount_ - 1 && column == kTextColumns - 1) {
+            MoveTo(out, cells, column, row);
+            if (cell.background != background_) {
+                AppendPcColours(out, -1, cell.background, profile_.colours, background_);
+                background_ = cell.background;
+            }
+            out += kEraseLine;
+            continue;
+        }
         const bool samePen = cell.background == background_ && (IsBlank(cell) || cell.foreground == foreground_);
         if (wrapPending_ && profile_.wrapsAtLastColumn && column == 0 && row == row_ + 1 && samePen) {
             // The glyph itself takes the cursor there.
