@@ -125,6 +125,15 @@ void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row
                 continue;
             }
         }
+        if (profile_.eraseBottomRight && row == windowRowCount_ - 1 && column == kTextColumns - 1) {
+            MoveTo(out, cells, column, row);
+            if (cell.background != shown_.background) {
+                AppendPcColours(out, -1, cell.background, profile_.colours, shown_.background);
+                shown_.background = cell.background;
+            }
+            out += kEraseLine;
+            continue;
+        }
         const bool samePen = cell.background == shown_.background && (IsBlank(cell) || cell.foreground == shown_.foreground);
         if (shown_.wrapPending && profile_.wrapsAtLastColumn && column == 0 && row == shown_.row + 1 && samePen) {
             // The glyph itself takes the cursor there.

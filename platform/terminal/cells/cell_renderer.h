@@ -16,8 +16,8 @@
 // cursor gives no bytes at all.
 //
 // The bytes are CUP, CUU/CUD/CUF/CUB, CR, LF (only after CR, unless the
-// profile says the tty passes LF on unchanged), BS, SGR, ED, ECH and REP (each only where
-// the profile says the terminal has it) and the glyphs in the output
+// profile says the tty passes LF on unchanged), BS, SGR, ED, ECH, REP and EL
+// (each only where the profile says the terminal has it) and the glyphs in the output
 // charset, which never gives a control byte (output_charset.h). Each move is
 // the shortest of those ways, or the cells in between written again.
 // After a glyph in the last column the cursor's column is not trusted (the
@@ -60,6 +60,11 @@ struct RenderProfile {
     // column there; where the terminal may have wrapped at once, its row too,
     // so the next cell is placed with CUP.
     bool mayWrapAtOnce = false;
+    // A glyph in the bottom-right cell scrolls the whole screen up on a
+    // terminal that wraps at once, so that cell is never written: it is
+    // erased (EL, which fills with the current background in these
+    // terminals) in its cell's background.
+    bool eraseBottomRight = false;
 };
 
 class CellRenderer {

@@ -11,6 +11,7 @@ namespace duvo {
 
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kEraseDisplay = "\x1b[2J";
+inline constexpr std::string_view kEraseLine = "\x1b[K";  // EL: from the cursor to the end of the row
 
 // CUP to (column, row).
 void AppendCursorPosition(std::string& out, int column, int row);
