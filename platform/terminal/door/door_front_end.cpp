@@ -49,7 +49,8 @@ DoorFrontEnd::DoorFrontEnd(DoorConnection connection)
                               .backColourErase = false,
                               .repeat = false,
                               .bareLineFeed = false,
-                              .mayWrapAtOnce = true}) {}
+                              .mayWrapAtOnce = true,
+                              .eraseBottomRight = true}) {}
 
 DoorFrontEnd::~DoorFrontEnd() { Close(); }
 
@@ -189,12 +190,12 @@ void DoorFrontEnd::Close() {
 void DoorFrontEnd::GiveBack(std::string_view last) {
     closed_ = true;
     if (!started_) return;
+    // The cursor stays where the last screen has it (the record screen's
+    // blank last row): a line feed below the picture would scroll the
+    // caller's screen, and the board clears it for its menu anyway.
     std::string out = "\x1b[0m";
     out += last;
     out += kShowCursor;
-    // Below the picture, so the board's next text starts on a line of its own.
-    AppendCursorPosition(out, kTextColumns - 1, connection_.rows - 1);
-    out += "\r\n";
     // Best effort: a caller gone by now loses nothing.
     const std::string wire = connection_.telnet ? TelnetEscaped(out) : out;
     [[maybe_unused]] const ssize_t wrote = ::write(connection_.outputFd, wire.data(), wire.size());

@@ -65,7 +65,7 @@ public:
 
     void Present(const PcDisplay& display) override;
     KeyEvent NextKey() override;
-    // Colours reset, the cursor shown below the picture; the descriptors
+    // Colours reset, the cursor shown where the last screen has it; the descriptors
     // are left open and in their blocking mode.
     void Close() override;
 

@@ -1,6 +1,7 @@
 #include "programs/duvostat/report/history_report.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "programs/duvostat/report/history_chart.h"
 #include "programs/duvostat/report/site_folder.h"
 #include "programs/duvostat/report/site_pages.h"
+#include "programs/duvostat/report/viewer_folder.h"
+#include "programs/duvostat/tool_output.h"
 
 namespace duvo::stat {
 
@@ -68,9 +71,10 @@ std::map<std::string, RecordedPage, std::less<>> ReadRecord(const SiteFolder& si
 }  // namespace
 
 void WriteReport(const std::string& folder, const HistoryBoard& board, std::span<const HistoryDay> days,
-                 std::string_view lastCollected) {
+                 std::string_view lastCollected, const std::optional<BoardFiles>& boardFiles) {
     // The folder is looked at first, so that a report refused writes nothing.
-    SiteFolder site(folder, IsSiteFileName);
+    SiteFolder site(folder, IsSiteFileName, IsSiteFolderName);
+    ViewerFolder viewer(folder, boardFiles);
     const std::string program = ProgramIdentity();
     const auto recorded = ReadRecord(site, program);
     // A page is kept unread only when the record says it was made from the
@@ -91,7 +95,7 @@ void WriteReport(const std::string& folder, const HistoryBoard& board, std::span
     std::string failure;
     const std::optional<std::string> png = EncodeFramePng(*picture, failure);
     if (!png) throw Failure{std::string(kSiteChart) + ": " + failure};
-    const SiteSource source{board, days, std::string(lastCollected), *png};
+    const SiteSource source{board, days, std::string(lastCollected), *png, viewer.Written()};
     BuildSite(
         source,
         [&](const SiteFile& file) {
@@ -101,7 +105,12 @@ void WriteReport(const std::string& folder, const HistoryBoard& board, std::span
         kept);
     site.Stage(kSiteChart, *png);
     site.Keep(kSitePageRecord);  // replaced below
+    // The viewer first, so that no page links to a viewer not yet there.
+    viewer.Commit();
     site.Commit();
+    // Said to a sysop at the terminal; a scheduled report without the
+    // viewer has gone well, and cron mails whatever it says.
+    if (!viewer.Note().empty() && ::isatty(STDERR_FILENO)) WriteMessage(viewer.Note(), "report: ");
     // The record for the next report, with each page's file as it is now.
     // A record not written costs the next report only the time to make
     // every page; one left from before still names files this report
