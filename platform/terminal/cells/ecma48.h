@@ -48,7 +48,7 @@ void AppendPcColours(std::string& out, int foreground, int background);
 void AppendPcColours(std::string& out, int foreground, int background, ColourMode mode, int previousBackground);
 std::size_t PcColoursLength(int foreground, int background, ColourMode mode, int previousBackground);
 
-// SGR 0 and then the background PC black, which a bce terminal erases in.
-void AppendResetToBlack(std::string& out, ColourMode mode);
+// SGR 0 and then the PC background colour, which a bce terminal erases in.
+void AppendResetToBackground(std::string& out, ColourMode mode, int background);
 
 }  // namespace duvo

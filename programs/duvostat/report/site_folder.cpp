@@ -86,7 +86,8 @@ void SyncPath(const std::string& folder) {
 
 std::string SiteFolder::StagingName(std::string_view name) { return "." + std::string(name) + std::string(kStagingSuffix); }
 
-SiteFolder::SiteFolder(std::string folder, OwnName ownName) : folder_(std::move(folder)), ownName_(ownName) {
+SiteFolder::SiteFolder(std::string folder, OwnName ownName, OwnName ownFolder)
+    : folder_(std::move(folder)), ownName_(ownName), ownFolder_(ownFolder) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
     Open();
     try {
@@ -161,7 +162,13 @@ void SiteFolder::Survey() {
         struct stat info {};
         const bool regular = ::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
         const std::string path = Shown(folder_ + "/" + name);
-        if (ownName_(name)) {
+        if (ownFolder_ != nullptr && ownFolder_(name)) {
+            if (!S_ISDIR(info.st_mode)) {
+                refusal = path + " is not a folder a report wrote (a file, a link or a device); it was left alone, "
+                                 "and so was the report";
+                break;
+            }
+        } else if (ownName_(name)) {
             if (!regular) {
                 refusal = path + " is not a file a report wrote (a folder, a link or a device); it was left alone, "
                                  "and so was the report";

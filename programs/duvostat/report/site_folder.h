@@ -7,9 +7,11 @@
 //   1. The folder is opened (made when missing) and locked, so two reports
 //      never write it at once. Everything in it must be the report's own:
 //      a regular file of a name the report writes, or a file of ours left
-//      staged by a report that was stopped, which is removed. Anything else
-//      (another file, a folder or a link of a report file's name) refuses
-//      the whole report, naming it, before anything is written.
+//      staged by a report that was stopped, which is removed; or a folder
+//      of a name the report writes, which is left to a SiteFolder of its own.
+//      Anything else (another file, a folder or a link of a report file's
+//      name) refuses the whole report, naming it, before anything is
+//      written.
 //   2. Stage: each new file goes to a hidden name beside its own
 //      (".index.html.new"), written whole and flushed to the disk. A file
 //      whose bytes are already there is left as it is.
@@ -29,7 +31,7 @@ class SiteFolder {
 public:
     using OwnName = bool (*)(std::string_view);
 
-    SiteFolder(std::string folder, OwnName ownName);
+    SiteFolder(std::string folder, OwnName ownName, OwnName ownFolder = nullptr);
     ~SiteFolder();
     SiteFolder(const SiteFolder&) = delete;
     SiteFolder& operator=(const SiteFolder&) = delete;
@@ -53,6 +55,7 @@ private:
 
     std::string folder_;
     OwnName ownName_;
+    OwnName ownFolder_;
     int fd_ = -1;
     bool made_ = false;
     std::vector<Existing> existing_;

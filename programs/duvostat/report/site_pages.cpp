@@ -13,6 +13,7 @@
 #include "programs/duvostat/report/site_chart.h"
 #include "programs/duvostat/report/site_data.h"
 #include "programs/duvostat/report/site_html.h"
+#include "programs/duvostat/report/viewer_folder.h"
 
 namespace duvo::stat {
 
@@ -704,6 +705,10 @@ private:
 
     Page Overview() const {
         std::string body = "<h1>" + name_ + "</h1>\n" + Summary() + PictureSection();
+        if (source_.viewer) {
+            body += "<p class=\"viewer\"><a href=\"viewer/index.html\">Browse the days in the viewer itself</a>: "
+                    "the board's own screens as its last collect read it, a key at a time, in this browser.</p>\n";
+        }
         if (calendar_.Empty()) {
             body += "<p>No day of this board has a date of the MM/DD/YY form, so there are no periods to count.</p>\n";
             return {"index.html", "Overview", "index.html", body};
@@ -784,6 +789,8 @@ bool IsSiteFileName(std::string_view name) {
     }
     return name.size() == 14 && name.starts_with("year-") && digits(5, 4) && name.ends_with(".html");
 }
+
+bool IsSiteFolderName(std::string_view name) { return name == kViewerFolder; }
 
 void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take) {
     SiteWriter(source).Build(take);

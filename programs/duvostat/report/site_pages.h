@@ -24,6 +24,8 @@
 //   embed.html            the 10-day picture, for a board's own home page
 //   activity-10.png       the viewer's 640x200 chart of the last 10 days
 //                         collected, also the pages' link-preview image
+//   viewer/               the viewer itself, when it is installed (see
+//                         viewer_folder.h), linked from the overview
 //
 // Each page is the same bytes for the same history: the only time on it is
 // that of the last collect. Every text from the board is escaped, so no byte
@@ -49,6 +51,7 @@ struct SiteSource {
     std::span<const HistoryDay> days;  // every day, as ReadDays gives them
     std::string lastCollected;         // UTC, ISO 8601
     std::string chartPng;              // the 10-day picture's bytes
+    bool viewer = false;               // viewer/ is written beside the pages
 };
 
 inline constexpr std::string_view kSiteChart = "activity-10.png";
@@ -64,5 +67,7 @@ std::vector<HistoryDay> PictureDays(std::span<const HistoryDay> days);
 // Whether a name in the report's folder is one the report writes (or wrote
 // in an earlier version).
 bool IsSiteFileName(std::string_view name);
+// The same for its folders: viewer/.
+bool IsSiteFolderName(std::string_view name);
 
 }  // namespace duvo::stat
