@@ -198,9 +198,6 @@ var duvoHost = (function () {
 
 Module.thisProgram = 'duvoread';
 Module.noInitialRun = true;
-// The report is on the screen; standard output and error have no reader.
-Module.print = function () {};
-Module.printErr = function () {};
 Module.onRuntimeInitialized = function () { duvoHost.start(); };
 // The program could not start: most often a Content-Security-Policy without
 // 'wasm-unsafe-eval', which WebAssembly needs. Said on the page, not left blank.
