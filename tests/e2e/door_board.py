@@ -7,15 +7,16 @@ Usage: door_board.py PROGRAM BOARD_FOLDER NODE_FOLDER SCRIPT OUT [DOOR_OPTION...
   The board's own caller: SCRIPT is the caller's steps, comma-separated: a
   key text in Python escapes (sent whole), "hangup" (the caller closes the
   connection), "wait", "sleep:S" (S seconds without a key), or "stall" (the
-  caller stops reading, and only the board's end ends it). Writes the door's
-  bytes to OUT and prints its exit code and how long it took to end after
-  the last step.
+  caller stops reading, and keys day steps until the door takes no more).
+  Writes the door's bytes to OUT and prints its exit code, how long it took
+  to end after the last step and after it started, and whether the board's
+  socket was left blocking (it is handed over blocking).
 
 Usage: door_board.py --listen PORT_FILE PROGRAM BOARD_FOLDER NODE_FOLDER [DOOR_OPTION...]
   A real client calls: the port is written to PORT_FILE once the board
   listens, and when the door has ended its exit code goes to
   PORT_FILE.rc."""
-import os, socket, subprocess, sys, time
+import fcntl, os, socket, subprocess, sys, time
 
 IAC, WILL, WONT, DO, DONT, SB, SE = b"\xff", b"\xfb", b"\xfc", b"\xfd", b"\xfe", b"\xfa", b"\xf0"
 ECHO, SGA, NAWS = b"\x01", b"\x03", b"\x1f"
@@ -97,7 +98,11 @@ def own_caller():
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
-    caller = socket.create_connection(listener.getsockname())
+    caller = socket.socket()
+    if "stall" in script.split(","):
+        # A small window, so the door's side fills soon.
+        caller.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    caller.connect(listener.getsockname())
     line, _ = listener.accept()
     listener.close()
     # The board's side of the negotiation: it echoes and suppresses
@@ -113,7 +118,7 @@ def own_caller():
     # What the caller's agreement leaves for the door to read is the point:
     # the board does not read it off first.
     door = start_door(program, board, node, line, sys.argv[6:])
-    line.close()
+    started = time.monotonic()
 
     received = bytearray()
     caller.settimeout(0.3)
@@ -140,14 +145,10 @@ def own_caller():
         if step == "stall":
             # A caller whose client stopped reading: the door fills the
             # socket's buffers with day steps and then must give up.
-            caller.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
             caller.setblocking(False)
             try:
-                for _ in range(100000):
-                    if door.poll() is not None:
-                        break
-                    caller.send(b"\x1b[C" * 64)
-                    time.sleep(0.001)
+                while door.poll() is None:
+                    caller.send(b"\r" * 64)
             except (BlockingIOError, BrokenPipeError, ConnectionResetError):
                 pass
             last = time.monotonic()
@@ -164,13 +165,16 @@ def own_caller():
     except subprocess.TimeoutExpired:
         door.kill()
         rc = "hung"
-    took = time.monotonic() - last
+    ended = time.monotonic()
+    flags = fcntl.fcntl(line.fileno(), fcntl.F_GETFL)
+    line.close()
     if caller.fileno() >= 0 and step != "stall":
         caller.settimeout(0.3)
         drain()
     with open(out_path, "wb") as f:
         f.write(received)
-    print(rc, "%.2f" % took)
+    print(rc, "%.2f" % (ended - last), "%.2f" % (ended - started),
+          "nonblocking" if flags & os.O_NONBLOCK else "blocking")
 
 
 if sys.argv[1] == "--listen":
