@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,21 +51,6 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The child's end, seen the moment it comes: WaitForChild looks every 2 ms,
-// which at runs of a few milliseconds would round ours and the anchor's to
-// the same step. Through a pidfd, so the wait still has its timeout.
-int WaitPrecisely(pid_t child) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    if (pidfd < 0) return WaitForChild(child, kRunTimeout_ms);
-    pollfd ended{pidfd, POLLIN, 0};
-    const int ready = ::poll(&ended, 1, kRunTimeout_ms);
-    ::close(pidfd);
-    if (ready <= 0) ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return ready > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs the program to its end; its time, or nothing when it failed.
 std::optional<double> TimedRun(std::vector<std::string> arguments, const fs::path& folder) {
     ChildLaunch launch;
@@ -74,7 +58,7 @@ std::optional<double> TimedRun(std::vector<std::string> arguments, const fs::pat
     launch.folder = folder;
     const Clock::time_point start = Clock::now();
     const pid_t child = StartChild(launch);
-    const int status = WaitPrecisely(child);
+    const int status = WaitForChild(child, kRunTimeout_ms);
     const double elapsed_ms = MillisecondsSince(start);
     return status == 0 ? std::optional<double>(elapsed_ms) : std::nullopt;
 }
@@ -282,6 +266,58 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
                                 "overview " + FormatBytes(site.overview) + " (" + FormatBytes(site.overviewGzipped) +
                                     " gzipped), under 100 KB",
                                 VerdictOf(site.overview < 100 * 1024)});
+    }
+    // The report as the sysop runs it, after each day's collect, into the
+    // folder of yesterday's report: each run puts the site back at
+    // yesterday's history (a report of its own, not timed), then times the
+    // report of today's, beside a report of today's into a new folder. The
+    // goal is flatness: at most 1.2x the report's time at one year.
+    std::optional<double> oneYear_ms;
+    for (const int span_days : {365, kYears_days, kCentury_days}) {
+        const std::string years = std::to_string(span_days / 365);
+        const std::vector<DayRecord> days = Century(span_days);
+        const fs::path before = work / ("daily-" + years + "-before.sqlite");
+        const fs::path after = work / ("daily-" + years + "-after.sqlite");
+        {
+            stat::HistoryDatabase database(before.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                              std::span(days).first(days.size() - 1), "2079-12-30T23:50:00Z");
+        }
+        fs::copy_file(before, after, fs::copy_options::overwrite_existing);
+        {
+            stat::HistoryDatabase database(after.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                              std::span(days).last(kDayTableDays), "2079-12-31T23:50:00Z");
+        }
+        const fs::path site = work / ("daily-" + years);
+        const auto reportOf = [&](const fs::path& db, const fs::path& folder) {
+            return TimedRun({duvostat, "report", "--db", db.string(), folder.string()}, work);
+        };
+        const int spanPairs = span_days > kYears_days ? std::max(3, pairs / 2) : pairs;
+        TableRow row = Pairs(
+            "history: report of " + years + (years == "1" ? " year" : " years") + " after a day's collect, into its site",
+            "report of the same into a new folder", spanPairs,
+            [&](int) -> std::optional<double> {
+                if (!reportOf(before, site)) return std::nullopt;
+                return reportOf(after, site);
+            },
+            [&](int run) {
+                const fs::path folder = work / ("daily-full-" + years + "-" + std::to_string(run));
+                const std::optional<double> elapsed = reportOf(after, folder);
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
+                return elapsed;
+            });
+        if (row.verdict != Verdict::NotMeasured) {
+            const double ours_ms = std::strtod(row.ours.c_str(), nullptr);
+            if (span_days == 365) oneYear_ms = ours_ms;
+            row.goal = "<= 1.20x the 1 year's (flat)";
+            if (oneYear_ms) {
+                row.ratio += ", " + FormatRatio(ours_ms / *oneYear_ms) + " the 1 year's";
+                row.verdict = VerdictOf(ours_ms / *oneYear_ms <= 1.2);
+            }
+        }
+        rows.push_back(row);
     }
     // `history` of every day, as CSV, beside sqlite3 writing the same rows
     // as CSV in the same order: both to /dev/null, so neither pays for a

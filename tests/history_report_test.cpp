@@ -83,6 +83,24 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     return files;
 }
 
+// Each file's bytes but the report's record of its pages, which names
+// each file's inode and times.
+std::map<std::string, std::string> SiteBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FilesIn(folder)) {
+        if (name != ".report-pages") files[name] = ReadWholeFile(folder / name);
+    }
+    return files;
+}
+
+// Which file a name has now and when it was last written.
+std::string FileIdentity(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "none";
+    return std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
 // The cells of the row whose head holds `head`, in a table of that class.
 std::vector<std::string> RowCells(const std::string& html, const std::string& tableClass, const std::string& head) {
     const std::size_t table = html.find("<table class=\"" + tableClass + "\"");
@@ -103,7 +121,7 @@ TEST_F(Report, EveryPageEscapesTheBoardsTextsAndTheSiteHoldsItsFiles) {
     const ProgramRun run = Write();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(FilesIn(site_),
-              (std::vector<std::string>{"activity-10.png", "badge.svg", "data.html", "days.csv", "days.html",
+              (std::vector<std::string>{".report-pages", "activity-10.png", "badge.svg", "data.html", "days.csv", "days.html",
                                         "embed.html", "favicon.svg", "feed.xml", "history.json", "index.html",
                                         "month-1994-03.html", "month-1994-04.html", "months.html", "style.css",
                                         "year-1994.html", "years.html"}));
@@ -399,7 +417,7 @@ TEST_F(Report, WritesInAFolderWhoseParentItCannotWriteAndSaysWhichFolderIsReadOn
     const ProgramRun inPlace = RunBoundByModes(board_, {"report", site.string()});
     EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
     EXPECT_TRUE(Contains(ReadWholeFile(site / "index.html"), "1994-05-"));
-    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.starts_with(".")) << name;
+    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.ends_with(".new")) << name;
     EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
 
     // A folder not yet there cannot be made: the message names the parent.
@@ -420,7 +438,7 @@ TEST_F(Report, WritesInAFolderWhoseParentItCannotWriteAndSaysWhichFolderIsReadOn
     EXPECT_TRUE(Contains(readOnly.err, site.string() + ": Permission denied (no file can be written in this folder)"))
         << readOnly.err;
     EXPECT_EQ(ReadWholeFile(site / "index.html"), before);
-    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.starts_with(".")) << name;
+    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.ends_with(".new")) << name;
     EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
 }
 
@@ -471,6 +489,83 @@ TEST_F(Report, TheSameHistoryLeavesEveryFileAsItWasAndFilesNoLongerWrittenGo) {
     std::map<std::string, std::pair<std::string, fs::file_time_type>> after;
     for (const std::string& name : FilesIn(site_)) after[name] = {ReadWholeFile(site_ / name), fs::last_write_time(site_ / name)};
     EXPECT_EQ(after, before);
+}
+
+// A report into the folder of the last one makes again only the pages
+// whose days or neighbours changed, and the site is then byte for byte
+// the one a report into a new folder makes: after a day more, a gap over
+// two months, a past day changed, a new year, a day changed that the new
+// year's 30-day average reaches back to, a month that gains a next one
+// with no day of its own changed, pages edited and removed by hand, and
+// the board renamed.
+TEST_F(Report, AReportIntoItsOwnFolderIsTheFullReportAndLeavesUnchangedPagesAlone) {
+    ASSERT_EQ(Write().exitCode, 0);
+    const auto collect = [&](DayTable table) {
+        board_.WriteTable(table);
+        ASSERT_EQ(board_.Run("collect", {"--quiet"}).exitCode, 0);
+    };
+    const auto changed = [](int first, int count, int day) {
+        DayTable table = DatedTable(first, count);
+        table.records[static_cast<std::size_t>(day - first)].totalCalls += 1000;
+        return table;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> untouched;  // pages not written again
+    };
+    const Step steps[] = {
+        {"a day more", [&] { collect(DatedTable(16, 25)); }, {"month-1994-03.html"}},
+        {"a gap over two months", [&] { collect(DatedTable(70, 25)); }, {"month-1994-03.html"}},
+        {"a past day changed", [&] { collect(changed(0, 25, 10)); }, {"month-1994-04.html", "month-1994-05.html"}},
+        {"a new year", [&] { collect(DatedTable(290, 25)); }, {"month-1994-03.html", "month-1994-05.html"}},
+        {"a day changed in the year before's last 30", [&] { collect(changed(290, 25, 300)); },
+         {"month-1994-11.html", "month-1995-01.html"}},
+        {"to a month's last day", [&] { collect(DatedTable(312, 25)); }, {"month-1994-12.html"}},
+        {"and the next month begun", [&] { collect(DatedTable(313, 25)); }, {"month-1994-12.html"}},
+        {"pages edited and removed by hand",
+         [&] {
+             const fs::path march = site_ / "month-1994-03.html";
+             const auto written = fs::last_write_time(march);
+             std::string page = ReadWholeFile(march);
+             page.replace(page.find("<h1>"), 4, "<h2>");
+             std::ofstream(march, std::ios::trunc) << page;
+             fs::last_write_time(march, written);
+             fs::remove(site_ / "month-1994-04.html");
+             fs::remove(site_ / "year-1995.html");
+         },
+         {"month-1994-05.html"}},
+        {"the board renamed",
+         [&] {
+             board_.Board().WriteFile("DuvoRead.Cfg", test::ConfigText("Owl Two", "J. Doe", "BOARD", "25"));
+             collect(DatedTable(340, 25));
+         },
+         {}},
+    };
+    int fresh = 0;
+    for (const Step& step : steps) {
+        step.change();
+        std::map<std::string, std::string> before;
+        for (const std::string& name : step.untouched) before[name] = FileIdentity(site_ / name);
+        const ProgramRun run = Write();
+        ASSERT_EQ(run.exitCode, 0) << step.what << ": " << run.err;
+        const fs::path full = board_.Board().Folder() / ("fresh-" + std::to_string(++fresh));
+        ASSERT_EQ(board_.Run("report", {full.string()}).exitCode, 0) << step.what;
+        const auto ours = SiteBytes(site_), theirs = SiteBytes(full);
+        EXPECT_EQ(ours.size(), theirs.size()) << step.what;
+        for (const auto& [name, bytes] : theirs) {
+            EXPECT_TRUE(ours.count(name) && ours.at(name) == bytes) << step.what << ": " << name;
+        }
+        for (const std::string& name : step.untouched) {
+            EXPECT_EQ(FileIdentity(site_ / name), before[name]) << step.what << ": " << name << " was written again";
+        }
+    }
+    // A record the site does not trust is no record: every page made again.
+    std::ofstream(site_ / ".report-pages", std::ios::trunc) << "duvostat report pages 1\nprogram elsewhere\n";
+    const std::string march = FileIdentity(site_ / "month-1994-03.html");
+    ASSERT_EQ(Write().exitCode, 0);
+    EXPECT_EQ(SiteBytes(site_), SiteBytes(board_.Board().Folder() / ("fresh-" + std::to_string(fresh))));
+    EXPECT_EQ(FileIdentity(site_ / "month-1994-03.html"), march) << "the same bytes are left as they are";
 }
 
 // Collects that rename the board and add a day each, one after another,
