@@ -88,7 +88,8 @@ void TerminalFrontEnd::SendProbe() {
     if (insideMultiplexer_) graphicsMethod_ = GraphicsMethod::Mosaic;
     asked_ = true;
     Write(insideMultiplexer_ ? std::string(TerminalAnswers::DeviceQuery()) : TerminalAnswers::Query(!PixelCellSize()));
-    pacing_.QuerySent(0, Clock::now());
+    probeSent_ = Clock::now();
+    pacing_.QuerySent(0, probeSent_);
 }
 
 void TerminalFrontEnd::AskRoundTrip(std::size_t frameBytes) {
@@ -120,6 +121,7 @@ void TerminalFrontEnd::PaintIfAllowed() {
 
 void TerminalFrontEnd::Paint() {
     if (!model_) return;
+    if (model_->mode == DisplayMode::Graphics) WaitForProbeAnswer();
     dirty_ = false;
     const auto size = Size();
     std::string out;
@@ -429,6 +431,21 @@ void TerminalFrontEnd::WaitForOwedAnswers() {
         if (left <= 0) return;
         pollfd fd = {inputFd_, POLLIN, 0};
         const int ready = poll(&fd, 1, left);
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) return;
+        if (ready > 0) ReadInput();
+    }
+}
+
+void TerminalFrontEnd::WaitForProbeAnswer() {
+    // Once the terminal has said how it shows pictures, or where it is never
+    // asked (inside a multiplexer, or not a terminal), nothing is awaited.
+    if (!asked_ || answerTaken_ || graphicsMethod_) return;
+    const auto deadline = probeSent_ + kProbeWait;
+    while (!answerTaken_ && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        pollfd fd = {inputFd_, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left));
         if (ready < 0 && errno != EINTR && errno != EAGAIN) return;
         if (ready > 0) ReadInput();
     }
