@@ -156,8 +156,9 @@ private:
     // How long the key wait may sleep: -1 for ever.
     int WaitTimeout_ms() const;
     void WaitForOwedAnswers();
-    // A graphics screen's wait for the probe's answer (kProbeWait).
-    void WaitForProbeAnswer();
+    // A graphics screen's wait for the probe's answer (kProbeWait): whether
+    // it came during the wait.
+    bool WaitForProbeAnswer();
 
     void Write(std::string_view bytes);
     std::optional<TerminalSize> Size() const;
