@@ -283,6 +283,58 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
                                     " gzipped), under 100 KB",
                                 VerdictOf(site.overview < 100 * 1024)});
     }
+    // The report as the sysop runs it, after each day's collect, into the
+    // folder of yesterday's report: each run puts the site back at
+    // yesterday's history (a report of its own, not timed), then times the
+    // report of today's, beside a report of today's into a new folder. The
+    // goal is flatness: at most 1.2x the report's time at one year.
+    std::optional<double> oneYear_ms;
+    for (const int span_days : {365, kYears_days, kCentury_days}) {
+        const std::string years = std::to_string(span_days / 365);
+        const std::vector<DayRecord> days = Century(span_days);
+        const fs::path before = work / ("daily-" + years + "-before.sqlite");
+        const fs::path after = work / ("daily-" + years + "-after.sqlite");
+        {
+            stat::HistoryDatabase database(before.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                              std::span(days).first(days.size() - 1), "2079-12-30T23:50:00Z");
+        }
+        fs::copy_file(before, after, fs::copy_options::overwrite_existing);
+        {
+            stat::HistoryDatabase database(after.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
+                              std::span(days).last(kDayTableDays), "2079-12-31T23:50:00Z");
+        }
+        const fs::path site = work / ("daily-" + years);
+        const auto reportOf = [&](const fs::path& db, const fs::path& folder) {
+            return TimedRun({duvostat, "report", "--db", db.string(), folder.string()}, work);
+        };
+        const int spanPairs = span_days > kYears_days ? std::max(3, pairs / 2) : pairs;
+        TableRow row = Pairs(
+            "history: report of " + years + (years == "1" ? " year" : " years") + " after a day's collect, into its site",
+            "report of the same into a new folder", spanPairs,
+            [&](int) -> std::optional<double> {
+                if (!reportOf(before, site)) return std::nullopt;
+                return reportOf(after, site);
+            },
+            [&](int run) {
+                const fs::path folder = work / ("daily-full-" + years + "-" + std::to_string(run));
+                const std::optional<double> elapsed = reportOf(after, folder);
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
+                return elapsed;
+            });
+        if (row.verdict != Verdict::NotMeasured) {
+            const double ours_ms = std::strtod(row.ours.c_str(), nullptr);
+            if (span_days == 365) oneYear_ms = ours_ms;
+            row.goal = "<= 1.20x the 1 year's (flat)";
+            if (oneYear_ms) {
+                row.ratio += ", " + FormatRatio(ours_ms / *oneYear_ms) + " the 1 year's";
+                row.verdict = VerdictOf(ours_ms / *oneYear_ms <= 1.2);
+            }
+        }
+        rows.push_back(row);
+    }
     // `history` of every day, as CSV, beside sqlite3 writing the same rows
     // as CSV in the same order: both to /dev/null, so neither pays for a
     // reader.

@@ -1,6 +1,7 @@
 #include "bench/wire_floor.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
 
@@ -31,29 +32,38 @@ bool CellChanged(const TerminalCell& before, const TerminalCell& after) {
 }
 
 std::string FloorPainter::Paint(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
-    if (!painted_) return PaintFrom(cells, cursorColumn, cursorRow);
-    // A clear and a paint of the whole picture may be shorter than the
-    // changes, when most cells changed.
-    FloorPainter cleared = *this;
-    cleared.painted_.reset();
-    std::string clearing = cleared.PaintFrom(cells, cursorColumn, cursorRow);
-    std::string changing = PaintFrom(cells, cursorColumn, cursorRow);
-    if (clearing.size() < changing.size()) {
-        *this = cleared;
-        return clearing;
+    // The changes alone, where the screen is known; or a clear, in whichever
+    // background of the picture leaves the least to paint.
+    std::optional<FloorPainter> best;
+    std::string bestBytes;
+    if (painted_) {
+        best = *this;
+        bestBytes = best->PaintFrom(cells, cursorColumn, cursorRow, -1);
     }
-    return changing;
+    std::array<bool, 16> present{};
+    for (const TerminalCell& cell : cells) present[cell.background & 15] = true;
+    for (int background = 0; background < 16; ++background) {
+        if (!present[static_cast<std::size_t>(background)]) continue;
+        FloorPainter cleared = *this;
+        std::string bytes = cleared.PaintFrom(cells, cursorColumn, cursorRow, background);
+        if (!best || bytes.size() < bestBytes.size()) {
+            best = std::move(cleared);
+            bestBytes = std::move(bytes);
+        }
+    }
+    *this = std::move(*best);
+    return bestBytes;
 }
 
-std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn, int cursorRow) {
+std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn, int cursorRow, int clearIn) {
     std::string out;
-    if (!painted_) {
-        AppendResetToBlack(out, colours_);
+    if (clearIn >= 0) {
+        AppendResetToBackground(out, colours_, clearIn);
         out += "\x1b[2J";
         painted_.emplace();
-        painted_->fill(TerminalCell{U' ', 7, 0});
+        painted_->fill(TerminalCell{U' ', 7, static_cast<std::uint8_t>(clearIn)});
         column_ = row_ = foreground_ = -1;
-        background_ = 0;
+        background_ = clearIn;
     }
     // The last bytes were a glyph in the last column: on a terminal of 80
     // columns the next glyph, with no move or SGR between, starts the next

@@ -3,9 +3,10 @@
 // The floor: the fewest bytes a terminal painter could send to turn one
 // picture into the next, counted the same way for every row of the table.
 //
-// The first picture starts with a clear in PC black (SGR 0 with a black
-// background, then ED, as a terminal with bce erases), so its black blanks
-// need nothing. Then, for each changed cell in reading order, it takes the
+// The first picture starts with a clear (SGR 0 with a background, then ED,
+// as a terminal with bce erases), so the blanks in that background need
+// nothing; each background the picture has is tried, and the shortest
+// whole counts. Then, for each changed cell in reading order, it takes the
 // least of every way a terminal offers:
 //   - to get there: CUP; CUU/CUD then CUF/CUB; LF per row down (the tty's
 //     output processing off, so LF keeps the column) then CUF/CUB; CR, then
@@ -17,8 +18,8 @@
 //     pen, and no foreground for a blank) and the glyph's UTF-8; a run of
 //     blanks in one background erased with ECH, or one blank and REP; a
 //     run of the same cell repeated with REP;
-// then the least move to the picture's cursor; or, if shorter, a clear and
-// the whole picture painted that way. A cell has changed when its
+// then the least move to the picture's cursor; or, if shorter, a clear (in
+// any of the picture's backgrounds) and the whole picture painted that way. A cell has changed when its
 // glyph or background differs, or its foreground does under a visible glyph.
 //
 // The bytes are real: fed to a terminal after the previous picture, they
@@ -41,7 +42,9 @@ public:
     std::string Paint(const TerminalGrid& cells, int cursorColumn, int cursorRow);
 
 private:
-    std::string PaintFrom(const TerminalGrid& cells, int cursorColumn, int cursorRow);
+    // From what the terminal shows, or after a clear in the PC background
+    // `clearIn` (>= 0).
+    std::string PaintFrom(const TerminalGrid& cells, int cursorColumn, int cursorRow, int clearIn);
     std::string Move(const TerminalGrid& cells, int column, int row) const;
     std::string Along(const TerminalGrid& cells, int row, int from, int to) const;
     void SetPen(std::string& out, const TerminalCell& cell);

@@ -46,10 +46,15 @@ std::vector<Frame> Stream() {
     Write(second, 79, 24, U"X", 15, 2);
     TerminalGrid third = second;
     Write(third, 0, 0, U"DUVO", 10, 1);
+    // Mostly magenta: cheaper as a clear in magenta than as changes.
+    TerminalGrid magenta;
+    magenta.fill(TerminalCell{U' ', 7, 5});
+    Write(magenta, 2, 2, U"Chart", 15, 0);
     return {{"first paint", first, 0, 24},
             {"changes", second, 5, 24},
             {"colour only", third, 5, 24},
-            {"nothing", third, 5, 24}};
+            {"nothing", third, 5, 24},
+            {"a clear in magenta", magenta, 7, 2}};
 }
 
 TEST(WirePainters, FloorAndAnchorShowEveryPictureOfAStream) {
@@ -112,6 +117,10 @@ TEST(WirePainters, FirstPaintsStartWithTheirClearAndUnchangedPicturesCostNothing
     FloorPainter floor;
     CursesPainter curses;
     EXPECT_TRUE(floor.Paint(blank, 0, 0).starts_with("\x1b[0;40m\x1b[2J"));
+    TerminalGrid blue;
+    blue.fill(TerminalCell{U' ', 7, 1});
+    CellAt(blue, 0, 0) = TerminalCell{U'A', 14, 0};
+    EXPECT_EQ(FloorPainter().Paint(blue, 1, 0), "\x1b[0;44m\x1b[2J\x1b[H\x1b[93;40mA");
     EXPECT_TRUE(curses.Paint(blank, 0, 0).starts_with("\x1b[H\x1b[2J"));
     EXPECT_EQ(floor.Paint(blank, 0, 0), "");
     EXPECT_EQ(curses.Paint(blank, 0, 0), "");

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "core/driver.h"
@@ -50,6 +52,13 @@ int RunDoor(const ViewerOptions& options) {
     connection.charset = DoorCharset(options.charset, drop.ansi);
     connection.rows = drop.screenRows;
     connection.minutesLeft = options.minutes.value_or(drop.minutesLeft);
+    if (options.idleMinutes) connection.idleMinutes = *options.idleMinutes;
+    // For the tests of the time limits, which cannot wait for minutes: a
+    // minute of that many milliseconds (1 to 60000).
+    if (const char* minute = std::getenv("DUVOREAD_DOOR_MINUTE_MS")) {
+        const long ms = std::strtol(minute, nullptr, 10);
+        if (ms >= 1 && ms <= 60'000) connection.minute = std::chrono::milliseconds(ms);
+    }
 
     DoorFrontEnd frontEnd(connection);
     return RunViewer(frontEnd, StandardScreens());

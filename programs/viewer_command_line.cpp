@@ -36,6 +36,8 @@ constexpr ProgramText kTerminalText{
     "                      ANSI-BBS and CP437 on the caller's connection\n"
     "  --socket FD         the door's connection is descriptor FD\n"
     "  --minutes N         the caller's minutes left\n"
+    "  --idle MINUTES      end the door after MINUTES without a key (default 5,\n"
+    "                      0 for no limit)\n"
     "  --telnet            the connection is telnet; --raw-socket: it is not\n"
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
@@ -44,7 +46,8 @@ constexpr ProgramText kTerminalText{
     "Exit status: 0 after X, 255 after Ctrl-C, the DOS error number after a file\n"
     "failure, 64 for a bad command line, 65 for a bad drop file, 66 if FOLDER\n"
     "cannot be entered, 69 for a terminal that cannot place its cursor, 74 when\n"
-    "the output is gone, 75 when a door's caller hangs up.\n"
+    "the output is gone or a door's caller stops reading, 75 when a door's caller\n"
+    "hangs up, 79 when the caller's time is up, 80 after the idle limit.\n"
     "See duvoread(1).\n"};
 
 constexpr ProgramText kWindowText{
@@ -166,7 +169,7 @@ CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::
             outcome.options.rememberBoard = true;
         } else if (terminal && argument == "--terminal-palette") {
             outcome.options.terminalPalette = true;
-        } else if (terminal && (name == "--door" || name == "--socket" || name == "--minutes")) {
+        } else if (terminal && (name == "--door" || name == "--socket" || name == "--minutes" || name == "--idle")) {
             if (!hasValue && i + 1 == arguments.size())
                 return UsageError(text, std::string(name) + (name == "--door" ? " needs a DROPFILE" : " needs a number"));
             const std::string_view value = hasValue ? argument.substr(equals + 1) : arguments[++i];
@@ -178,8 +181,9 @@ CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::
                 outcome.options.socket = static_cast<int>(*fd);
             } else {
                 const std::optional<long> minutes = CountArgument(value, kMostMinutes);
-                if (!minutes) return UsageError(text, "--minutes takes a number, not " + QuoteArgument(value));
-                outcome.options.minutes = *minutes;
+                if (!minutes)
+                    return UsageError(text, std::string(name) + " takes a number, not " + QuoteArgument(value));
+                (name == "--idle" ? outcome.options.idleMinutes : outcome.options.minutes) = *minutes;
             }
         } else if (terminal && argument == "--telnet") {
             outcome.options.telnet = true;
@@ -200,8 +204,8 @@ CommandLineOutcome ParseViewerCommandLine(ViewerKind kind, std::span<const std::
     }
 
     const ViewerOptions& door = outcome.options;
-    if (!door.dropFile && (door.socket || door.minutes || door.telnet || door.rawSocket))
-        return UsageError(text, "--socket, --minutes, --telnet and --raw-socket go with --door");
+    if (!door.dropFile && (door.socket || door.minutes || door.idleMinutes || door.telnet || door.rawSocket))
+        return UsageError(text, "--socket, --minutes, --idle, --telnet and --raw-socket go with --door");
     if (door.telnet && door.rawSocket) return UsageError(text, "--telnet or --raw-socket, not both");
 
     if (kind == ViewerKind::Headless) {

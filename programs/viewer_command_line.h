@@ -41,6 +41,7 @@ struct ViewerOptions {
     std::optional<std::string> dropFile;
     std::optional<int> socket;    // --socket FD
     std::optional<long> minutes;  // --minutes N
+    std::optional<long> idleMinutes;  // --idle MINUTES
     bool telnet = false;          // --telnet: the connection is telnet whatever the file says
     bool rawSocket = false;       // --raw-socket: the board has already taken telnet off it
 };

@@ -1,14 +1,23 @@
 // The door's drop files and its telnet stream.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "platform/terminal/cells/ecma48.h"
 #include "platform/terminal/door/door_front_end.h"
 #include "platform/terminal/door/drop_file.h"
 #include "platform/terminal/door/telnet_stream.h"
+#include "platform/program_halt.h"
+#include "tests/support/vterm_screen.h"
 
 namespace duvo {
 namespace {
@@ -268,6 +277,156 @@ TEST(DoorScreenTest, BrightBackgroundsMoveToTheForeground) {
         EXPECT_EQ(grid[5], c.out) << static_cast<int>(c.in.glyph) << " " << int(c.in.foreground) << " on "
                                   << int(c.in.background);
     }
+}
+
+// A caller at the far end of a socket: keeps what the door writes, each
+// read with the time it came.
+class Caller {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Caller() {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return;
+        door_ = pair[0];
+        caller_ = pair[1];
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t got = ::read(caller_, buffer, sizeof buffer);
+                if (got <= 0) return;
+                std::lock_guard lock(mutex_);
+                chunks_.emplace_back(Clock::now(), std::string(buffer, static_cast<std::size_t>(got)));
+            }
+        });
+    }
+    ~Caller() {
+        ::shutdown(caller_, SHUT_RDWR);
+        if (reader_.joinable()) reader_.join();
+        ::close(door_);
+        ::close(caller_);
+    }
+    int DoorSide() const { return door_; }
+    void Type(std::string_view keys) const { [[maybe_unused]] auto n = ::write(caller_, keys.data(), keys.size()); }
+    std::vector<std::pair<Clock::time_point, std::string>> Chunks() {
+        // What is still on its way is read first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(mutex_);
+        return chunks_;
+    }
+
+private:
+    int door_ = -1, caller_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::pair<Clock::time_point, std::string>> chunks_;
+};
+
+PcDisplay RecordLike() {
+    PcDisplay display;
+    for (int column = 0; column < kTextColumns; ++column) display.Cell(column, 2) = TextCell{'-', MakeAttribute(7, 0)};
+    display.cursorColumn = 0;
+    display.cursorRow = 24;
+    return display;
+}
+
+// The exit code NextKey ends the door with, or -1 for a key.
+int EndOf(DoorFrontEnd& door) {
+    try {
+        door.NextKey();
+        return -1;
+    } catch (const ProgramHalt& halt) {
+        return halt.exitCode;
+    }
+}
+
+// The notices on the last row as the caller's terminal shows them, each with
+// how long after the first screen it came; the row's last text is the end's.
+TEST(DoorTime, TheLastRowCountsTheMinutesDownAndTheDoorEndsOnTime) {
+    using namespace std::chrono;
+    constexpr milliseconds kMinute{100};
+    const struct {
+        long minutesLeft;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {6, {"5 minutes left", "2 minutes left", "1 minute left", "Your time is up. Back to the board..."}},
+        {3, {"3 minutes left", "2 minutes left", "1 minute left", "Your time is up. Back to the board..."}},
+        {1, {"1 minute left", "Your time is up. Back to the board..."}},
+    };
+    for (const auto& c : cases) {
+        Caller caller;
+        const auto start = Caller::Clock::now();
+        int code = 0;
+        {
+            DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(),
+                               .charset = OutputCharset::Utf8(), .minutesLeft = c.minutesLeft, .idleMinutes = 0,
+                               .minute = kMinute});
+            door.Present(RecordLike());
+            code = EndOf(door);
+        }
+        const auto ended = Caller::Clock::now();
+        EXPECT_EQ(code, kTimeUpExitCode) << c.minutesLeft;
+        EXPECT_GE(ended - start, kMinute * c.minutesLeft) << c.minutesLeft;
+        EXPECT_LT(ended - start, kMinute * c.minutesLeft + seconds(1)) << c.minutesLeft;
+
+        test::VtermScreen screen;
+        std::vector<std::string> seen;
+        std::vector<milliseconds> when;
+        for (const auto& [at, bytes] : caller.Chunks()) {
+            screen.Feed(bytes);
+            std::string row = screen.RowText(24);
+            row.erase(0, row.find_first_not_of(' '));
+            row.erase(row.find_last_not_of(' ') + 1);
+            if (!row.empty() && (seen.empty() || seen.back() != row)) {
+                seen.push_back(row);
+                when.push_back(duration_cast<milliseconds>(at - start));
+            }
+            EXPECT_EQ(screen.Character(79, 24), U' ') << "the notice reaches the bottom-right cell";
+        }
+        EXPECT_EQ(seen, c.notices) << c.minutesLeft;
+        // Each at its minute: 5, 2 and 1 left.
+        if (c.minutesLeft == 6 && when.size() == 4) {
+            EXPECT_GE(when[0], kMinute * 1);
+            EXPECT_GE(when[1], kMinute * 4);
+            EXPECT_GE(when[2], kMinute * 5);
+        }
+        EXPECT_EQ(screen.RowText(2).substr(0, 3), "---") << "the screen stays under the notices";
+    }
+}
+
+TEST(DoorTime, UnlimitedMinutesAreNoOverflowIntoThePast) {
+    // 10 million minutes of a whole minute each, from now: the caller's key
+    // comes back as a key.
+    Caller caller;
+    DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(), .minutesLeft = kUnlimitedMinutes});
+    door.Present(RecordLike());
+    caller.Type("x");
+    EXPECT_EQ(door.NextKey(), KeyEvent::Character('x'));
+}
+
+TEST(DoorTime, OnlyTheCallersKeysPutTheIdleLimitOff) {
+    using namespace std::chrono;
+    Caller caller;
+    DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(), .telnet = true,
+                       .idleMinutes = 2, .minute = milliseconds(200)});
+    door.Present(RecordLike());
+    std::thread typing([&caller] {
+        std::this_thread::sleep_for(milliseconds(100));
+        caller.Type("x");
+        // Telnet commands (NOP, a window size) are no keys.
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(milliseconds(100));
+            caller.Type(std::string("\xFF\xF1\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0", 11));
+        }
+    });
+    const auto start = steady_clock::now();
+    EXPECT_EQ(door.NextKey(), KeyEvent::Character('x'));
+    EXPECT_EQ(EndOf(door), kIdleExitCode);
+    const auto idle = steady_clock::now() - start;
+    typing.join();
+    // 400 ms after the key, not after the last command (1100 ms).
+    EXPECT_GE(idle, milliseconds(500));
+    EXPECT_LT(idle, milliseconds(1000));
 }
 
 }  // namespace

@@ -23,7 +23,11 @@
 
 #include "platform/pc_palette.h"
 #include "programs/duvostat/board_date.h"
+#include "core/byte_source.h"
+#include "core/day_table.h"
+#include "core/reader_config.h"
 #include "programs/duvostat/report/site_chart.h"
+#include "programs/duvostat/report/viewer_folder.h"
 #include "tests/support/history_fixture.h"
 #include "tests/support/png_reader.h"
 
@@ -59,6 +63,17 @@ protected:
         ASSERT_EQ(board_.Run("collect").exitCode, 0);
     }
     ProgramRun Write() const { return board_.Run("report", {site_.string()}); }
+    // The same with standard error on a terminal, as a sysop runs it: what
+    // it says there, and the exit code.
+    ProgramRun WriteAtTerminal() const {
+        const fs::path said = board_.Board().Folder() / "said.txt";
+        const std::string command = Quoted(std::string(DUVO_BUILD_DIR) + "/duvostat") + " report " +
+                                    Quoted(site_.string()) + " --db " + Quoted(board_.Database()) + " > /dev/null";
+        ProgramRun run;
+        run.exitCode = Shell("script -qec \"" + command + "\" /dev/null > " + Quoted(said.string()));
+        run.err = ReadWholeFile(said);
+        return run;
+    }
 };
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
@@ -66,6 +81,24 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Each file's bytes but the report's record of its pages, which names
+// each file's inode and times.
+std::map<std::string, std::string> SiteBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FilesIn(folder)) {
+        if (name != ".report-pages") files[name] = ReadWholeFile(folder / name);
+    }
+    return files;
+}
+
+// Which file a name has now and when it was last written.
+std::string FileIdentity(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "none";
+    return std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
 }
 
 // The cells of the row whose head holds `head`, in a table of that class.
@@ -88,7 +121,7 @@ TEST_F(Report, EveryPageEscapesTheBoardsTextsAndTheSiteHoldsItsFiles) {
     const ProgramRun run = Write();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(FilesIn(site_),
-              (std::vector<std::string>{"activity-10.png", "badge.svg", "data.html", "days.csv", "days.html",
+              (std::vector<std::string>{".report-pages", "activity-10.png", "badge.svg", "data.html", "days.csv", "days.html",
                                         "embed.html", "favicon.svg", "feed.xml", "history.json", "index.html",
                                         "month-1994-03.html", "month-1994-04.html", "months.html", "style.css",
                                         "year-1994.html", "years.html"}));
@@ -191,6 +224,15 @@ TEST_F(Report, ReplacesOnlyItsOwnFilesAndRefusesAnythingElseNamingIt) {
         {"a file of the user's",
          [](const fs::path& site) { std::ofstream(site / "cat.jpg") << "meow"; },
          "holds \"cat.jpg\", which a report does not write"},
+        {"a file of the viewer's folder's name",
+         [](const fs::path& site) { std::ofstream(site / "viewer") << "precious"; },
+         "/viewer is not a folder a report wrote"},
+        {"a file of the user's in the viewer's folder",
+         [](const fs::path& site) {
+             fs::create_directory(site / "viewer");
+             std::ofstream(site / "viewer" / "notes.txt") << "precious";
+         },
+         "holds \"notes.txt\", which a report does not write"},
     };
     for (const Case& c : cases) {
         const fs::path site = board_.Board().Folder() / "refused";
@@ -211,6 +253,139 @@ TEST_F(Report, ReplacesOnlyItsOwnFilesAndRefusesAnythingElseNamingIt) {
         EXPECT_EQ(after, before) << c.name << ": the folder changed";
     }
     EXPECT_EQ(ReadWholeFile(board_.Board().Folder() / "mine.css"), "precious");
+}
+
+// The viewer's installed files, as a stand-in for duvoread-web's: a page
+// with the board's place, a script and a style sheet.
+class ViewerFiles {
+public:
+    explicit ViewerFiles(const fs::path& folder) : folder_(folder) {
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "index.html") << kPage;
+        std::ofstream(folder_ / "duvoread.js") << "/* the program */";
+        std::ofstream(folder_ / "duvoread.css") << "body { }";
+        Use(folder_);
+    }
+    ~ViewerFiles() { ::setenv("DUVOREAD_WEB_DIR", previous_.c_str(), 1); }
+    ViewerFiles(const ViewerFiles&) = delete;
+    ViewerFiles& operator=(const ViewerFiles&) = delete;
+    static void Use(const fs::path& folder) { ::setenv("DUVOREAD_WEB_DIR", folder.c_str(), 1); }
+    const fs::path& Folder() const { return folder_; }
+
+    static constexpr std::string_view kPage = "<!DOCTYPE html>\n<body>\n<!--BOARD-->\n<script src=\"duvoread.js\"></script>\n";
+
+private:
+    fs::path folder_;
+    std::string previous_ = std::getenv("DUVOREAD_WEB_DIR") ? std::getenv("DUVOREAD_WEB_DIR") : "";
+};
+
+std::string FromBase64(std::string_view text) {
+    static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(c));
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes += static_cast<char>((bits >> held) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// The bytes of the page's data block `id`.
+std::string EmbeddedFile(const std::string& page, const std::string& id) {
+    const std::string open = "<script type=\"application/octet-stream\" id=\"" + id + "\">";
+    const std::size_t at = page.find(open);
+    if (at == std::string::npos) return "(no block " + id + ")";
+    const std::size_t from = at + open.size();
+    return FromBase64(page.substr(from, page.find("</script>", from) - from));
+}
+
+std::size_t CountOf(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(ReportViewer, Base64IsTheStandardOne) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"},
+        {std::string_view("\0\xff\xfe<", 4), "AP/+PA=="}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(stat::Base64(bytes), text);
+}
+
+// The page holds the board as the last collect read it: a DuvoRead.Cfg
+// the viewer reads the board's own values from, and the first 1125 bytes
+// of DUVO.DAT, both out of reach of the page's markup; the overview links
+// to it once.
+TEST_F(Report, TheViewerShowsTheBoardAsTheLastCollectReadIt) {
+    const ViewerFiles files(board_.Board().Folder() / "web");
+    // Bytes past the table the viewer ignores, and the history does too.
+    std::ofstream(board_.Board().Folder() / "BOARD" / "DUVO.DAT", std::ios::app) << "</script><script>alert(1)";
+    ASSERT_EQ(board_.Run("collect").exitCode, 0);
+    const ProgramRun run = Write();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(FilesIn(site_ / "viewer"), (std::vector<std::string>{"duvoread.css", "duvoread.js", "index.html"}));
+    EXPECT_EQ(ReadWholeFile(site_ / "viewer" / "duvoread.js"), "/* the program */");
+    const std::string page = ReadWholeFile(site_ / "viewer" / "index.html");
+    EXPECT_FALSE(Contains(page, "<b>") || Contains(page, "<script>alert") || Contains(page, "<!--BOARD-->")) << page;
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<body>\n<script") && page.ends_with("<script src=\"duvoread.js\"></script>\n"));
+
+    const std::string embeddedConfig = EmbeddedFile(page, "board-cfg");
+    const std::string ownConfig = ReadWholeFile(board_.Board().Folder() / "DuvoRead.Cfg");
+    MemoryByteSource embedded(embeddedConfig);
+    MemoryByteSource own(ownConfig);
+    const ReaderConfig config = ParseConfiguration(embedded);
+    const ReaderConfig expected = ParseConfiguration(own);
+    EXPECT_EQ(config.bbsName, expected.bbsName);
+    EXPECT_EQ(config.sysopName, expected.sysopName);
+    EXPECT_EQ(config.dataPath, expected.dataPath);
+    EXPECT_EQ(config.dayCount, expected.dayCount);
+    EXPECT_EQ(EmbeddedFile(page, "board-dat"),
+              ReadWholeFile(board_.Board().Folder() / "BOARD" / "DUVO.DAT").substr(0, kDayTable_bytes));
+    EXPECT_EQ(CountOf(ReadWholeFile(site_ / "index.html"), "href=\"viewer/index.html\""), 1U);
+
+    // The files gone: the report is written without the viewer, says so
+    // once at a terminal and not at all to cron, and takes the old viewer
+    // away with its link.
+    ViewerFiles::Use(board_.Board().Folder() / "none");
+    const ProgramRun scheduled = Write();
+    ASSERT_EQ(scheduled.exitCode, 0) << scheduled.err;
+    EXPECT_EQ(scheduled.err, "");
+    EXPECT_FALSE(fs::exists(site_ / "viewer"));
+    EXPECT_FALSE(Contains(ReadWholeFile(site_ / "index.html"), "viewer/"));
+    const ProgramRun atTerminal = WriteAtTerminal();
+    ASSERT_EQ(atTerminal.exitCode, 0) << atTerminal.err;
+    EXPECT_EQ(CountOf(atTerminal.err, "\n"), 1U) << atTerminal.err;
+    EXPECT_TRUE(Contains(atTerminal.err, "the viewer was left out: its files are not in " +
+                                             (board_.Board().Folder() / "none").string())) << atTerminal.err;
+
+    // A page with no place for the board is not the viewer's.
+    std::ofstream(files.Folder() / "index.html") << "<!DOCTYPE html>\n";
+    ViewerFiles::Use(files.Folder());
+    EXPECT_TRUE(Contains(WriteAtTerminal().err, "has no place for the board"));
+    EXPECT_FALSE(fs::exists(site_ / "viewer"));
+}
+
+// A history from before the board's files were kept reads as it was; the
+// viewer waits for the next collect, which keeps them.
+TEST_F(Report, AHistoryOfTheFirstSchemaGetsTheViewerAtItsNextCollect) {
+    const ViewerFiles files(board_.Board().Folder() / "web");
+    test::ExecuteSql(board_.Database(), "DROP TABLE board_file; PRAGMA user_version = 1");
+    const ProgramRun before = WriteAtTerminal();
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_TRUE(Contains(before.err, "the history has not kept the board's files yet")) << before.err;
+    EXPECT_FALSE(fs::exists(site_ / "viewer"));
+    ASSERT_EQ(board_.Run("collect").exitCode, 0);
+    EXPECT_EQ(test::QueryColumn(board_.Database(), "PRAGMA user_version"), std::vector<std::string>{"2"});
+    const ProgramRun after = Write();
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_TRUE(fs::exists(site_ / "viewer" / "index.html"));
 }
 
 // Runs duvostat as a user whom file modes bind: root loses the
@@ -242,7 +417,7 @@ TEST_F(Report, WritesInAFolderWhoseParentItCannotWriteAndSaysWhichFolderIsReadOn
     const ProgramRun inPlace = RunBoundByModes(board_, {"report", site.string()});
     EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
     EXPECT_TRUE(Contains(ReadWholeFile(site / "index.html"), "1994-05-"));
-    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.starts_with(".")) << name;
+    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.ends_with(".new")) << name;
     EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
 
     // A folder not yet there cannot be made: the message names the parent.
@@ -263,7 +438,7 @@ TEST_F(Report, WritesInAFolderWhoseParentItCannotWriteAndSaysWhichFolderIsReadOn
     EXPECT_TRUE(Contains(readOnly.err, site.string() + ": Permission denied (no file can be written in this folder)"))
         << readOnly.err;
     EXPECT_EQ(ReadWholeFile(site / "index.html"), before);
-    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.starts_with(".")) << name;
+    for (const std::string& name : FilesIn(site)) EXPECT_FALSE(name.ends_with(".new")) << name;
     EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"bbs-stats"}));
 }
 
@@ -314,6 +489,83 @@ TEST_F(Report, TheSameHistoryLeavesEveryFileAsItWasAndFilesNoLongerWrittenGo) {
     std::map<std::string, std::pair<std::string, fs::file_time_type>> after;
     for (const std::string& name : FilesIn(site_)) after[name] = {ReadWholeFile(site_ / name), fs::last_write_time(site_ / name)};
     EXPECT_EQ(after, before);
+}
+
+// A report into the folder of the last one makes again only the pages
+// whose days or neighbours changed, and the site is then byte for byte
+// the one a report into a new folder makes: after a day more, a gap over
+// two months, a past day changed, a new year, a day changed that the new
+// year's 30-day average reaches back to, a month that gains a next one
+// with no day of its own changed, pages edited and removed by hand, and
+// the board renamed.
+TEST_F(Report, AReportIntoItsOwnFolderIsTheFullReportAndLeavesUnchangedPagesAlone) {
+    ASSERT_EQ(Write().exitCode, 0);
+    const auto collect = [&](DayTable table) {
+        board_.WriteTable(table);
+        ASSERT_EQ(board_.Run("collect", {"--quiet"}).exitCode, 0);
+    };
+    const auto changed = [](int first, int count, int day) {
+        DayTable table = DatedTable(first, count);
+        table.records[static_cast<std::size_t>(day - first)].totalCalls += 1000;
+        return table;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> untouched;  // pages not written again
+    };
+    const Step steps[] = {
+        {"a day more", [&] { collect(DatedTable(16, 25)); }, {"month-1994-03.html"}},
+        {"a gap over two months", [&] { collect(DatedTable(70, 25)); }, {"month-1994-03.html"}},
+        {"a past day changed", [&] { collect(changed(0, 25, 10)); }, {"month-1994-04.html", "month-1994-05.html"}},
+        {"a new year", [&] { collect(DatedTable(290, 25)); }, {"month-1994-03.html", "month-1994-05.html"}},
+        {"a day changed in the year before's last 30", [&] { collect(changed(290, 25, 300)); },
+         {"month-1994-11.html", "month-1995-01.html"}},
+        {"to a month's last day", [&] { collect(DatedTable(312, 25)); }, {"month-1994-12.html"}},
+        {"and the next month begun", [&] { collect(DatedTable(313, 25)); }, {"month-1994-12.html"}},
+        {"pages edited and removed by hand",
+         [&] {
+             const fs::path march = site_ / "month-1994-03.html";
+             const auto written = fs::last_write_time(march);
+             std::string page = ReadWholeFile(march);
+             page.replace(page.find("<h1>"), 4, "<h2>");
+             std::ofstream(march, std::ios::trunc) << page;
+             fs::last_write_time(march, written);
+             fs::remove(site_ / "month-1994-04.html");
+             fs::remove(site_ / "year-1995.html");
+         },
+         {"month-1994-05.html"}},
+        {"the board renamed",
+         [&] {
+             board_.Board().WriteFile("DuvoRead.Cfg", test::ConfigText("Owl Two", "J. Doe", "BOARD", "25"));
+             collect(DatedTable(340, 25));
+         },
+         {}},
+    };
+    int fresh = 0;
+    for (const Step& step : steps) {
+        step.change();
+        std::map<std::string, std::string> before;
+        for (const std::string& name : step.untouched) before[name] = FileIdentity(site_ / name);
+        const ProgramRun run = Write();
+        ASSERT_EQ(run.exitCode, 0) << step.what << ": " << run.err;
+        const fs::path full = board_.Board().Folder() / ("fresh-" + std::to_string(++fresh));
+        ASSERT_EQ(board_.Run("report", {full.string()}).exitCode, 0) << step.what;
+        const auto ours = SiteBytes(site_), theirs = SiteBytes(full);
+        EXPECT_EQ(ours.size(), theirs.size()) << step.what;
+        for (const auto& [name, bytes] : theirs) {
+            EXPECT_TRUE(ours.count(name) && ours.at(name) == bytes) << step.what << ": " << name;
+        }
+        for (const std::string& name : step.untouched) {
+            EXPECT_EQ(FileIdentity(site_ / name), before[name]) << step.what << ": " << name << " was written again";
+        }
+    }
+    // A record the site does not trust is no record: every page made again.
+    std::ofstream(site_ / ".report-pages", std::ios::trunc) << "duvostat report pages 1\nprogram elsewhere\n";
+    const std::string march = FileIdentity(site_ / "month-1994-03.html");
+    ASSERT_EQ(Write().exitCode, 0);
+    EXPECT_EQ(SiteBytes(site_), SiteBytes(board_.Board().Folder() / ("fresh-" + std::to_string(fresh))));
+    EXPECT_EQ(FileIdentity(site_ / "month-1994-03.html"), march) << "the same bytes are left as they are";
 }
 
 // Collects that rename the board and add a day each, one after another,

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using stat::CalendarDate;
 using test::DatedTable;
 using test::DateText;
+using test::ExecuteSql;
 using test::HistoryBoardFolder;
 using test::ProgramRun;
 using test::QueryColumn;
@@ -38,14 +39,6 @@ using test::ReadWholeFile;
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 std::string TableBytes(const DayTable& table) { return {reinterpret_cast<const char*>(&table), sizeof table}; }
-
-// SQL run on the database as another program would, outside duvostat.
-void ExecuteSql(const std::string& database, const char* sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(database.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 TEST(HistoryDate, BoardDatesPivotAtEightyAndMustBeRealDays) {
     struct Case {
@@ -576,17 +569,20 @@ TEST_F(History, RefusesWhatIsNotItsOwnHistoryAndLeavesTheFileAlone) {
     const std::vector<Case> cases = {
         {"text", [&] { writeText("date,users300\r\n03/01/94,1\r\n"); }, 11, "not an SQLite database"},
         {"other program's", [&] { execute("CREATE TABLE accounts (name TEXT)"); }, 11, "another program's"},
-        {"newer", [&] { ASSERT_EQ(Collect().exitCode, 0); execute("PRAGMA user_version = 2"); }, 12,
-         "newer duvostat (schema 2"},
+        {"newer", [&] { ASSERT_EQ(Collect().exitCode, 0); execute("PRAGMA user_version = 3"); }, 12,
+         "newer duvostat (schema 3"},
         {"damaged", damage, 11, "damaged"},
         // A page cut short reads as zeros: the tables pass quick_check, but
-        // their index has lost a row.
+        // their index has lost a row. The file is cut in the index's page,
+        // a byte before its end.
         {"damaged: a byte cut off",
          [&] {
              ASSERT_EQ(Collect().exitCode, 0);
-             fs::resize_file(board_.Database(), fs::file_size(board_.Database()) - 1);
+             const auto number = [&](const char* sql) { return std::stoul(QueryColumn(board_.Database(), sql).front()); };
+             const std::size_t indexPage = number("SELECT rootpage FROM sqlite_schema WHERE name = 'day_by_calendar_date'");
+             fs::resize_file(board_.Database(), indexPage * number("PRAGMA page_size") - 1);
          },
-         11, "the database is damaged; nothing was stored"},
+         11, "the database is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -341,6 +341,42 @@ TEST(TerminalRenderer, InvalidateClearsAndPaintsEverythingAgain) {
     ExpectShows(screen, display);
 }
 
+// A screen all in one background but for a line of text on black.
+PcDisplay OneBackground(int background) {
+    PcDisplay display;
+    for (TextCell& cell : display.cells) cell = TextCell{' ', MakeAttribute(7, background)};
+    const std::string_view text = "DUVO Reader";
+    for (std::size_t i = 0; i < text.size(); ++i)
+        display.Cell(static_cast<int>(i) + 3, 2) = TextCell{static_cast<std::uint8_t>(text[i]), MakeAttribute(14, 0)};
+    display.cursorColumn = 5;
+    display.cursorRow = 20;
+    return display;
+}
+
+TEST(TerminalRenderer, AClearIsInTheBackgroundThatLeavesLeastToPaint) {
+    // A blue screen first, then a bright cyan one over it (bright: blink on
+    // the Linux console), then the sweep, whose backgrounds are mixed: with
+    // bce each of the first two goes as a clear in its own colour and a few
+    // cells, where black would leave 1989 blanks to paint.
+    const PcDisplay blue = OneBackground(1), cyan = OneBackground(11), sweep = Sweep();
+    for (const auto& [name, profile] : Profiles()) {
+        SCOPED_TRACE(name);
+        VtermScreen screen;
+        FillWithJunk(screen);
+        CellRenderer renderer(profile);
+        for (const PcDisplay* display : {&blue, &cyan, &sweep, &blue}) {
+            const std::string bytes = Render(renderer, *display);
+            screen.Feed(bytes);
+            ExpectShows(screen, *display, profile);
+            EXPECT_EQ(StrayControl(bytes), "");
+            if (profile.backColourErase && display != &sweep) {
+                EXPECT_LT(bytes.size(), 80u) << ::testing::PrintToString(bytes);
+                EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+            }
+        }
+    }
+}
+
 TEST(TerminalRenderer, ControlGlyphsInCellsAreNeverSent) {
     TerminalGrid grid;
     const char32_t hostile[] = {0x1B, 0x07, 0x0A, 0x7F, 0x9B, 0xD800, 0x110000};

@@ -53,12 +53,13 @@ TEST(ViewerCommandLine, OptionsAndFolderThatRun) {
 
 TEST(ViewerCommandLine, TheDoorAndWhatOverridesItsDropFile) {
     const std::vector<std::string_view> arguments = {"--door", "node1/door32.sys", "--socket=7", "--minutes",
-                                                     "99999999999999", "--raw-socket", "/bbs/duvo"};
+                                                     "99999999999999", "--idle=0", "--raw-socket", "/bbs/duvo"};
     const CommandLineOutcome outcome = Parse(ViewerKind::Terminal, arguments);
     ASSERT_TRUE(outcome.run) << outcome.standardError;
     EXPECT_EQ(outcome.options.dropFile, "node1/door32.sys");
     EXPECT_EQ(outcome.options.socket, 7);
     EXPECT_EQ(outcome.options.minutes, 1'000'000'000);  // a huge number, not an overflow
+    EXPECT_EQ(outcome.options.idleMinutes, 0);
     EXPECT_TRUE(outcome.options.rawSocket);
     EXPECT_FALSE(outcome.options.telnet);
     EXPECT_EQ(outcome.options.boardFolder, "/bbs/duvo");
@@ -160,6 +161,8 @@ TEST(ViewerCommandLine, MistakesAreOneSafeLineOnStandardErrorWithExit64) {
         {"a socket that is no number", T, {"--door", "d", "--socket", "-1"}, "--socket takes a descriptor, not '-1'"},
         {"minutes that are no number", T, {"--door=d", "--minutes=5m"}, "--minutes takes a number, not '5m'"},
         {"door options without the door", T, {"--telnet"}, "go with --door"},
+        {"idle without the door", T, {"--idle", "3"}, "go with --door"},
+        {"idle that is no number", T, {"--door=d", "--idle", "-1"}, "--idle takes a number, not '-1'"},
         {"telnet and raw both", T, {"--door", "d", "--telnet", "--raw-socket"}, "not both"},
         {"only the terminal is a door", W, {"--door", "d"}, "unknown option '--door'"},
         {"control bytes are escaped", T, {"--\x1b]0;owned\x07\x9b" "2J'"}, "'--\\x1B]0;owned\\x07\\x9B2J\\x27'"},

@@ -40,18 +40,69 @@ PY
 
 # Title, one Enter as CR NUL (one day, not two), the chart, back with CR LF
 # (a telnet command in the middle of it), X.
-read -r rc took < <(python3 "$board_py" "$program" "$board" "$work/node1" \
+read -r rc took elapsed mode < <(python3 "$board_py" "$program" "$board" "$work/node1" \
     '\r\x00,g,\r\xff\xfb\x18\n,x' "$work/browse.ans")
 [ "$rc" = 0 ] || fail "the door ended with $rc after X"
+[ "$mode" = blocking ] || fail "the board's socket was left $mode"
 check_stream "$work/browse.ans" || fail "the door's stream"
 tail -c 40 "$work/browse.ans" | grep -q $'\e\[0m\e\[?25h' || fail "colours and cursor not given back at the end"
 
 # Hanging up on each screen: the title, the record screen, the chart.
 for keys in hangup '\r,hangup' '\r,g,hangup'; do
-    read -r rc took < <(python3 "$board_py" "$program" "$board" "$work/node2" "$keys" "$work/hangup.ans")
+    read -r rc took elapsed mode < <(python3 "$board_py" "$program" "$board" "$work/node2" "$keys" "$work/hangup.ans")
     [ "$rc" = 75 ] || fail "a hang-up ($keys) ended with $rc, not 75"
     awk -v t="$took" 'BEGIN { exit !(t < 1.0) }' || fail "a hang-up ($keys) took ${took}s to end"
 done
+
+within() {  # SECONDS LOW HIGH: LOW <= SECONDS < HIGH
+    awk -v t="$1" -v low="$2" -v high="$3" 'BEGIN { exit !(t >= low && t < high) }'
+}
+
+# The time limits, with minutes made short: a minute of DUVOREAD_DOOR_MINUTE_MS
+# (the notices at 5, 2 and 1 minute left are checked on the screen by
+# DoorTime in the unit tests). The door ends when the minutes are out, on
+# each screen, and says so on the last row.
+read -r rc took elapsed mode < <(DUVOREAD_DOOR_MINUTE_MS=500 python3 "$board_py" "$program" "$board" \
+    "$work/node4" '\r,wait' "$work/time.ans" --minutes 6 --idle 0)
+[ "$rc" = 79 ] || fail "the time ran out with $rc, not 79"
+within "$elapsed" 3.0 4.0 || fail "6 short minutes ended after ${elapsed}s"
+[ "$mode" = blocking ] || fail "the board's socket was left $mode after the time ran out"
+python3 - "$work/time.ans" <<'PY' || fail "the time's end"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+if not re.search(rb"\x1b\[25H\x1b\[KYour time is up\. Back to the board\.\.\.\x1b\[\?25h$", data):
+    sys.exit("the last row does not say the time is up: %r" % data[-80:])
+PY
+check_stream "$work/time.ans" || fail "the stream as the time runs out"
+for keys in wait '\r,wait' '\r,g,wait'; do
+    read -r rc took elapsed mode < <(DUVOREAD_DOOR_MINUTE_MS=1000 python3 "$board_py" "$program" "$board" \
+        "$work/node5" "$keys" "$work/time2.ans" --minutes 2 --idle 0)
+    [ "$rc" = 79 ] || fail "the time ran out ($keys) with $rc, not 79"
+    within "$elapsed" 2.0 3.0 || fail "2 short minutes ($keys) ended after ${elapsed}s"
+done
+# "Unlimited" is a long time, not an overflow into the past.
+read -r rc took elapsed mode < <(DUVOREAD_DOOR_MINUTE_MS=1 python3 "$board_py" "$program" "$board" \
+    "$work/node6" '\r,sleep:0.5,x' "$work/unlimited.ans" --minutes 99999999999 --idle 0)
+[ "$rc" = 0 ] || fail "unlimited minutes ended with $rc, not 0 after X"
+
+# The idle limit counts the caller's keys only: telnet commands (NOP) that
+# come after the last key do not hold the door.
+read -r rc took elapsed mode < <(DUVOREAD_DOOR_MINUTE_MS=1000 python3 "$board_py" "$program" "$board" \
+    "$work/node7" '\r,sleep:0.4,\xff\xf1,sleep:0.4,\xff\xf1' "$work/idle.ans" --idle 1)
+[ "$rc" = 80 ] || fail "the idle limit ended with $rc, not 80"
+within "$took" 0.0 0.6 || fail "the idle limit ended ${took}s after the last NOP"
+grep -q "No key for 1 minute\. Back to the board\.\.\." "$work/idle.ans" || fail "the idle notice"
+
+# A caller who stops reading: day steps fill the line, and half a short
+# minute with nothing written ends the door, its socket blocking again. The
+# door may still get a few bytes out after the caller's keys stop (the
+# kernel makes room in the caller's queue now and then), each of which
+# starts the half minute again.
+read -r rc took elapsed mode < <(DUVOREAD_DOOR_MINUTE_MS=2000 python3 "$board_py" "$program" "$board" \
+    "$work/node8" '\r,stall' "$work/stall.ans")
+[ "$rc" = 74 ] || fail "a caller who stopped reading ended the door with $rc, not 74"
+within "$took" 0.9 3.0 || fail "a stalled caller ended the door ${took}s after the door stopped taking keys"
+[ "$mode" = blocking ] || fail "the board's socket was left $mode after the stall"
 
 # A drop file with a comm type out of range.
 mkdir -p "$work/node3"

@@ -5,7 +5,8 @@
 #     leaves the old site or the new one;
 #   - a report killed at any of its writes, renames or removals leaves each
 #     file whole, the old one or the new one, and the next report cleans up
-#     what it had staged and writes the new site exactly.
+#     what it had staged and writes the new site exactly, though the pages
+#     it keeps from its record are not made again.
 # The kills are strace's own (inject=...:signal=SIGKILL:when=N), so every
 # point is reached on every machine, however fast.
 #   bash report_folder_test.sh BUILD_DIR SOURCE_DIR
@@ -25,6 +26,7 @@ cp -r "$build/demo" "$work/bbs"
 db="$work/history.sqlite"
 "$duvostat" collect --quiet --db "$db" "$work/bbs"
 "$duvostat" report "$work/old" --db "$db"
+cp "$db" "$work/old.sqlite"
 # Day 1's calls (offset 21 of the record) become 12345.
 printf '\x39\x30' | dd of="$work/bbs/board/duvo.dat" bs=1 seek=21 conv=notrunc status=none
 "$duvostat" collect --quiet --db "$db" "$work/bbs"
@@ -64,9 +66,11 @@ awk -v site="$work/site" '
 renames=$(grep -c 'renameat' "$work/trace" || true)
 writes=$(grep -c '^[0-9]* *openat([0-9]*, "\.' "$work/trace" || true)
 [ "$renames" -gt 0 ] && [ "$writes" -gt 0 ] || fail "no renames or staged files traced"
+# The site is the old history's, written there by a report, so that the
+# report killed is one that keeps the pages its record says are unchanged.
 kill_at() {  # syscall N
     rm -rf "$work/site"
-    cp -a "$work/old" "$work/site"
+    "$duvostat" report "$work/site" --db "$work/old.sqlite"
     # In a subshell of its own, which says nothing of the kill.
     (strace -f -qq -o /dev/null -e trace="$1" -e inject="$1":signal=SIGKILL:when="$2" \
         "$duvostat" report "$work/site" --db "$db" > /dev/null 2>&1 || true) 2> /dev/null
@@ -77,7 +81,8 @@ kill_at() {  # syscall N
         fi
     done
     "$duvostat" report "$work/site" --db "$db" > "$work/after" 2>&1 || fail "the report after a kill at $1 $2: $(cat "$work/after")"
-    diff -r "$work/site" "$work/new" > "$work/diff" 2>&1 || fail "after a kill at $1 $2 the site is not the new one: $(head -3 "$work/diff")"
+    # The record of the pages names each file's inode, which is the folder's own.
+    diff -r -x .report-pages "$work/site" "$work/new" > "$work/diff" 2>&1 || fail "after a kill at $1 $2 the site is not the new one: $(head -3 "$work/diff")"
 }
 points=0
 for n in 1 2 $((writes / 2)) $((writes - 1)) "$writes"; do kill_at write "$n"; points=$((points + 1)); done

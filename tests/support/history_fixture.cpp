@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "programs/duvostat/board_date.h"
 
 extern char** environ;
@@ -107,6 +109,13 @@ HistoryBoardFolder::HistoryBoardFolder(int dayCount, std::string_view bbsName)
 ProgramRun HistoryBoardFolder::Run(std::string_view command, std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {std::string(command), "--db", Database()});
     return RunDuvostatProgram(arguments);
+}
+
+void ExecuteSql(const std::string& database, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 std::vector<std::string> QueryColumn(const std::string& database, const std::string& sql) {

@@ -53,6 +53,10 @@ private:
 // value as text ("NULL" for none).
 std::vector<std::string> QueryColumn(const std::string& database, const std::string& sql);
 
+// SQL run on the database as another program would, outside duvostat; a
+// failure is the test's.
+void ExecuteSql(const std::string& database, const char* sql);
+
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace duvo::test

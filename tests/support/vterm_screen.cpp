@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/pc_palette.h"
 
@@ -73,6 +75,34 @@ std::string VtermScreen::WrappedText(int first, int count) const {
     }
     return text;
 }
+
+int VtermScreen::FeedCountingWritesAt(std::string_view bytes, int column, int row) {
+    int writes = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        std::size_t end = at + 1;
+        if (byte == 0x1B && end < bytes.size() && bytes[end] == '[') {
+            // CSI: parameters and intermediates up to the final byte.
+            ++end;
+            while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) < 0x40 ||
+                                          static_cast<unsigned char>(bytes[end]) > 0x7E))
+                ++end;
+            end = std::min(end + 1, bytes.size());
+        } else if (byte == 0x1B) {
+            end = std::min(end + 1, bytes.size());
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            // A character, all its UTF-8 bytes.
+            while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+            if (CursorColumn() == column && CursorRow() == row) ++writes;
+        }
+        Feed(bytes.substr(at, end - at));
+        at = end;
+    }
+    return writes;
+}
+
+void VtermScreen::BoldIsBright() { vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 1); }
 
 void VtermScreen::Feed(std::string_view bytes) {
     vterm_input_write(vterm_, bytes.data(), bytes.size());

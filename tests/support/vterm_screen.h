@@ -31,6 +31,14 @@ public:
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     void Feed(std::string_view bytes);
+    // Feeds `bytes` and counts the characters written into the cell at
+    // (column, row). A terminal that wraps at once (ANSI.SYS, BBS
+    // terminals) scrolls its whole screen on one in the bottom-right cell,
+    // where libvterm waits to wrap: this tells the two apart.
+    int FeedCountingWritesAt(std::string_view bytes, int column, int row);
+    // Bold shows the 8 colours bright, as BBS terminals show them (SGR 1
+    // is how ANSI-BBS asks for the bright foregrounds).
+    void BoldIsBright();
 
     // The cell's character; an empty cell reads as a space.
     char32_t Character(int column, int row) const;

@@ -335,7 +335,9 @@ async function main() {
                 whole: entries.every((e) => ['title', 'id', 'updated', 'content'].every((tag) => e.getElementsByTagName(tag).length === 1)),
                 first: entries[0]?.getElementsByTagName('title')[0]?.textContent };
         });
-        check(feed.error === 0 && feed.entries === days.size && feed.ids === days.size && feed.whole,
+        // The newest 60 days, as feed readers expect.
+        const feedDays = Math.min(days.size, 60);
+        check(feed.error === 0 && feed.entries === feedDays && feed.ids === feedDays && feed.whole,
             `the feed: ${JSON.stringify(feed)}`);
         check(feed.first === `${lastIso}: ${days.get(lastIso).totalCalls} calls`, `the feed's newest entry: ${feed.first}`);
         check(consoleErrors.length === 0, `the pages logged errors: ${consoleErrors.slice(0, 5).join(' | ')}`);

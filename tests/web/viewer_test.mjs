@@ -128,6 +128,8 @@ function samePixels(canvas, [shown, hidden], rows = 400) {
     return equal(shown) || equal(hidden);
 }
 
+const dateOf = (text) => (text.match(/Date {2}--> (\S+)/) ?? [])[1];
+
 // ---- The same pixels as the window, screen by screen, from file://.
 
 const screens = [
@@ -149,9 +151,35 @@ for (const screen of screens) {
     await page.close();
 }
 
+// ---- The report's viewer: `duvostat report` writes DIR/viewer/ with the
+// board its history's last collect read, from the page's installed files
+// (here the build's). From file:// it shows the window's pixels.
+
+{
+    const board = fs.mkdtempSync(path.join(work, 'report-board-'));
+    fs.cpSync(demoDir, board, { recursive: true });
+    const db = path.join(work, 'history.sqlite');
+    const site = path.join(work, 'report');
+    const duvostat = (args) => spawnSync(path.join(buildDir, 'duvostat'), args,
+        { cwd: board, encoding: 'utf8', env: { ...process.env, DUVOREAD_WEB_DIR: path.join(buildDir, 'web-files') } });
+    const collect = duvostat(['collect', '--db', db]);
+    const report = duvostat(['report', site, '--db', db]);
+    check(collect.status === 0 && report.status === 0 && report.stderr === '',
+        `collect and report: ${collect.stderr} ${report.stderr}`);
+    check(fs.readFileSync(path.join(site, 'index.html'), 'utf8').includes('href="viewer/index.html"'),
+        'the overview links to the viewer');
+    const page = await openPage(pathToFileURL(path.join(site, 'viewer', 'index.html')).href);
+    check(samePixels(await canvasBytes(page), referenceScreens(demoDir, '')), "the report's viewer shows the title");
+    await press(page, 'Enter');
+    await press(page, 'Enter');
+    check(samePixels(await canvasBytes(page), referenceScreens(demoDir, '\n\n')),
+        "the report's viewer shows the board's record screen of day 2");
+    check(dateOf(await screenText(page)) === '03/02/94', "the report's viewer steps through the board's days");
+    await page.close();
+}
+
 // ---- The keys, and the live region, from file://.
 
-const dateOf = (text) => (text.match(/Date {2}--> (\S+)/) ?? [])[1];
 const keyCases = [
     { name: 'Enter steps', keys: ['Enter', 'Enter'], date: '03/02/94' },
     { name: 'any other key steps', keys: ['Enter', 'a', 'Space'], date: '03/03/94' },

@@ -1,6 +1,7 @@
 #include "platform/terminal/cells/cell_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace duvo {
@@ -43,41 +44,75 @@ void KeepShortest(std::string& best, std::string candidate) {
 std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn, int cursorRow, int firstRow,
                                  int rowCount) {
     // The window's rows, moved up to the terminal's top rows.
-    if (firstRow != windowFirstRow_ || rowCount != windowRowCount_) painted_.reset();
+    if (firstRow != windowFirstRow_ || rowCount != windowRowCount_) shown_.cells.reset();
     windowFirstRow_ = firstRow;
     windowRowCount_ = rowCount;
     TerminalGrid cells;
     std::copy_n(allCells.begin() + firstRow * kTextColumns, rowCount * kTextColumns, cells.begin());
-    std::string out;
-    const bool everything = !painted_.has_value() && !profile_.backColourErase;
-    if (!painted_) Clear(out);
-    for (int row = 0; row < rowCount; ++row) PaintRow(out, cells, row, everything);
-    painted_ = cells;
-    MoveTo(out, cells, cursorColumn, cursorRow - firstRow);
-    return out;
+    const int windowCursorRow = cursorRow - firstRow;
+    if (!profile_.backColourErase) {
+        // Without bce a clear shows the terminal's default colours, which no
+        // PC colour is: after one every cell is painted.
+        std::string out;
+        const bool everything = !shown_.cells.has_value();
+        if (everything) {
+            shown_ = Shown{};
+            out += kResetAttributes;
+            out += kEraseDisplay;
+        }
+        PaintAll(out, cells, cursorColumn, windowCursorRow, everything);
+        return out;
+    }
+    // The changes alone, where the screen is known, or a clear and then
+    // every cell that the clear does not already show. A clear erases in the
+    // current background, so each background of the picture is tried: a
+    // screen mostly of one colour then costs nothing for its blanks.
+    std::optional<std::string> best;
+    Shown bestShown;
+    const auto consider = [&](std::string&& out) {
+        if (!best || out.size() < best->size()) {
+            best = std::move(out);
+            bestShown = shown_;
+        }
+    };
+    const Shown before = shown_;
+    if (before.cells) {
+        std::string out;
+        PaintAll(out, cells, cursorColumn, windowCursorRow, false);
+        consider(std::move(out));
+    }
+    std::array<bool, 16> present{};
+    for (int at = 0; at < rowCount * kTextColumns; ++at) present[cells[static_cast<std::size_t>(at)].background & 15] = true;
+    for (int background = 0; background < 16; ++background) {
+        if (!present[static_cast<std::size_t>(background)]) continue;
+        shown_ = before;
+        std::string out;
+        ClearIn(out, background);
+        PaintAll(out, cells, cursorColumn, windowCursorRow, false);
+        consider(std::move(out));
+    }
+    shown_ = std::move(bestShown);
+    return std::move(*best);
 }
 
-void CellRenderer::Clear(std::string& out) {
-    column_ = row_ = -1;
-    wrapPending_ = false;
-    foreground_ = -1;
-    if (profile_.backColourErase) {
-        // Cleared in PC black, the screen already shows every black blank.
-        AppendResetToBlack(out, profile_.colours);
-        background_ = 0;
-        painted_.emplace();
-        painted_->fill(TerminalCell{U' ', 7, 0});
-    } else {
-        // Without bce the clear shows the terminal's default colours, which
-        // no PC colour is: every cell is painted.
-        out += kResetAttributes;
-        background_ = -1;
-    }
+void CellRenderer::PaintAll(std::string& out, const TerminalGrid& cells, int cursorColumn, int cursorRow,
+                            bool everything) {
+    for (int row = 0; row < windowRowCount_; ++row) PaintRow(out, cells, row, everything);
+    shown_.cells = cells;
+    MoveTo(out, cells, cursorColumn, cursorRow);
+}
+
+void CellRenderer::ClearIn(std::string& out, int background) {
+    shown_ = Shown{};
+    AppendResetToBackground(out, profile_.colours, background);
     out += kEraseDisplay;
+    shown_.background = background;
+    shown_.cells.emplace();
+    shown_.cells->fill(TerminalCell{U' ', 7, static_cast<std::uint8_t>(background)});
 }
 
 bool CellRenderer::Changed(const TerminalGrid& cells, int column, int row, bool everything) const {
-    return everything || !LooksSame(CellAt(*painted_, column, row), CellAt(cells, column, row));
+    return everything || !LooksSame(CellAt(*shown_.cells, column, row), CellAt(cells, column, row));
 }
 
 void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row, bool everything) {
@@ -90,11 +125,20 @@ void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row
                 continue;
             }
         }
-        const bool samePen = cell.background == background_ && (IsBlank(cell) || cell.foreground == foreground_);
-        if (wrapPending_ && profile_.wrapsAtLastColumn && column == 0 && row == row_ + 1 && samePen) {
+        if (profile_.eraseBottomRight && row == windowRowCount_ - 1 && column == kTextColumns - 1) {
+            MoveTo(out, cells, column, row);
+            if (cell.background != shown_.background) {
+                AppendPcColours(out, -1, cell.background, profile_.colours, shown_.background);
+                shown_.background = cell.background;
+            }
+            out += kEraseLine;
+            continue;
+        }
+        const bool samePen = cell.background == shown_.background && (IsBlank(cell) || cell.foreground == shown_.foreground);
+        if (shown_.wrapPending && profile_.wrapsAtLastColumn && column == 0 && row == shown_.row + 1 && samePen) {
             // The glyph itself takes the cursor there.
-            column_ = 0;
-            row_ = row;
+            shown_.column = 0;
+            shown_.row = row;
         }
         MoveTo(out, cells, column, row);
         Write(out, cell);
@@ -121,9 +165,9 @@ int CellRenderer::EraseBlanks(std::string& out, const TerminalGrid& cells, int c
     if (profile_.repeat && count > 1) write = std::min(write, 1 + RepeatLength(count - 1));
     if (erase >= write) return column;
     MoveTo(out, cells, column, row);
-    if (cell.background != background_) {
-        AppendPcColours(out, -1, cell.background, profile_.colours, background_);
-        background_ = cell.background;
+    if (cell.background != shown_.background) {
+        AppendPcColours(out, -1, cell.background, profile_.colours, shown_.background);
+        shown_.background = cell.background;
     }
     AppendEraseCharacters(out, count);
     return end;
@@ -139,14 +183,14 @@ int CellRenderer::RepeatWritten(std::string& out, const TerminalGrid& cells, int
     if (count == 0 || RepeatLength(count) >= static_cast<std::size_t>(count) * profile_.charset.Length(cell.glyph))
         return column + 1;
     AppendRepeat(out, count);
-    wrapPending_ = false;
+    shown_.wrapPending = false;
     // Some terminals (libvterm) take a REP that stops short of the last
     // column as waiting to wrap there, so that column is not trusted either.
-    column_ = end < kTextColumns - 1 ? end : -1;
+    shown_.column = end < kTextColumns - 1 ? end : -1;
     return end;
 }
 
-void CellRenderer::Invalidate() { painted_.reset(); }
+void CellRenderer::Invalidate() { shown_.cells.reset(); }
 
 std::string CellRenderer::Along(const TerminalGrid& cells, int row, int from, int to) const {
     std::string best;
@@ -158,7 +202,7 @@ std::string CellRenderer::Along(const TerminalGrid& cells, int row, int from, in
         std::string rewrite;
         for (int c = from; c < to && rewrite.size() < best.size(); ++c) {
             const TerminalCell& between = CellAt(cells, c, row);
-            if (between.background != background_ || (!IsBlank(between) && between.foreground != foreground_))
+            if (between.background != shown_.background || (!IsBlank(between) && between.foreground != shown_.foreground))
                 return best;
             profile_.charset.Append(rewrite, between.glyph);
         }
@@ -171,43 +215,43 @@ std::string CellRenderer::Along(const TerminalGrid& cells, int row, int from, in
 }
 
 void CellRenderer::MoveTo(std::string& out, const TerminalGrid& cells, int column, int row) {
-    if (row_ == row && column_ == column) return;
+    if (shown_.row == row && shown_.column == column) return;
     std::string best;
     AppendCursorPosition(best, column, row);
-    if (row_ >= 0) {
+    if (shown_.row >= 0) {
         // Up or down first, then along the row.
         std::string vertical;
-        if (row < row_) AppendCursorUp(vertical, row_ - row);
-        if (row > row_) AppendCursorDown(vertical, row - row_);
-        if (column_ >= 0) KeepShortest(best, vertical + Along(cells, row, column_, column));
-        if (column_ >= 0 && row > row_ && profile_.bareLineFeed)
-            KeepShortest(best, std::string(static_cast<std::size_t>(row - row_), '\n') +
-                                   Along(cells, row, column_, column));
+        if (row < shown_.row) AppendCursorUp(vertical, shown_.row - row);
+        if (row > shown_.row) AppendCursorDown(vertical, row - shown_.row);
+        if (shown_.column >= 0) KeepShortest(best, vertical + Along(cells, row, shown_.column, column));
+        if (shown_.column >= 0 && row > shown_.row && profile_.bareLineFeed)
+            KeepShortest(best, std::string(static_cast<std::size_t>(row - shown_.row), '\n') +
+                                   Along(cells, row, shown_.column, column));
         // A carriage return first, then LF, which is safe whether or not
         // the tty turns LF into CR LF.
         std::string fromStart = "\r";
-        if (row < row_) fromStart += vertical;
-        if (row > row_) fromStart += std::string(static_cast<std::size_t>(row - row_), '\n');
+        if (row < shown_.row) fromStart += vertical;
+        if (row > shown_.row) fromStart += std::string(static_cast<std::size_t>(row - shown_.row), '\n');
         KeepShortest(best, fromStart + Along(cells, row, 0, column));
     }
     out += best;
-    column_ = column;
-    row_ = row;
-    wrapPending_ = false;
+    shown_.column = column;
+    shown_.row = row;
+    shown_.wrapPending = false;
 }
 
 void CellRenderer::Write(std::string& out, const TerminalCell& cell) {
-    const int foreground = IsBlank(cell) || cell.foreground == foreground_ ? -1 : cell.foreground;
-    const int background = cell.background == background_ ? -1 : cell.background;
-    AppendPcColours(out, foreground, background, profile_.colours, background_);
-    if (!IsBlank(cell)) foreground_ = cell.foreground;
-    background_ = cell.background;
+    const int foreground = IsBlank(cell) || cell.foreground == shown_.foreground ? -1 : cell.foreground;
+    const int background = cell.background == shown_.background ? -1 : cell.background;
+    AppendPcColours(out, foreground, background, profile_.colours, shown_.background);
+    if (!IsBlank(cell)) shown_.foreground = cell.foreground;
+    shown_.background = cell.background;
     profile_.charset.Append(out, cell.glyph);
     // After the last column the terminal may be waiting to wrap: where the
     // cursor is now depends on the terminal.
-    wrapPending_ = column_ == kTextColumns - 1;
-    column_ = column_ + 1 < kTextColumns ? column_ + 1 : -1;
-    if (column_ < 0 && profile_.mayWrapAtOnce) row_ = -1;
+    shown_.wrapPending = shown_.column == kTextColumns - 1;
+    shown_.column = shown_.column + 1 < kTextColumns ? shown_.column + 1 : -1;
+    if (shown_.column < 0 && profile_.mayWrapAtOnce) shown_.row = -1;
 }
 
 }  // namespace duvo

@@ -16,14 +16,16 @@
 // cursor gives no bytes at all.
 //
 // The bytes are CUP, CUU/CUD/CUF/CUB, CR, LF (only after CR, unless the
-// profile says the tty passes LF on unchanged), BS, SGR, ED, ECH and REP (each only where
-// the profile says the terminal has it) and the glyphs in the output
+// profile says the tty passes LF on unchanged), BS, SGR, ED, ECH, REP and EL
+// (each only where the profile says the terminal has it) and the glyphs in the output
 // charset, which never gives a control byte (output_charset.h). Each move is
 // the shortest of those ways, or the cells in between written again.
 // After a glyph in the last column the cursor's column is not trusted (the
 // terminal may be waiting to wrap), so only a CR or a CUP follows, or, where
 // the profile says the terminal wraps there, the next row's first glyph in
-// the same pen.
+// the same pen. With bce a picture that differs in most cells goes as a
+// clear in one of its backgrounds, whichever costs least, and then the
+// cells the clear does not show.
 
 #include <optional>
 #include <string>
@@ -39,8 +41,8 @@ struct RenderProfile {
     OutputCharset charset;
     ColourMode colours = ColourMode::Ansi16;
     // bce: erasing fills with the current background. A full repaint then
-    // clears in PC black, so black blanks need nothing, and runs of blanks
-    // are erased with ECH.
+    // clears in the background that leaves least to paint, so its blanks
+    // need nothing, and runs of blanks are erased with ECH.
     bool backColourErase = true;
     // REP: the last character repeated.
     bool repeat = false;
@@ -58,6 +60,11 @@ struct RenderProfile {
     // column there; where the terminal may have wrapped at once, its row too,
     // so the next cell is placed with CUP.
     bool mayWrapAtOnce = false;
+    // A glyph in the bottom-right cell scrolls the whole screen up on a
+    // terminal that wraps at once, so that cell is never written: it is
+    // erased (EL, which fills with the current background in these
+    // terminals) in its cell's background.
+    bool eraseBottomRight = false;
 };
 
 class CellRenderer {
@@ -82,8 +89,11 @@ public:
     void SetWrapsAtLastColumn(bool wraps) { profile_.wrapsAtLastColumn = wraps; }
 
 private:
-    // A full repaint starts from a cleared screen.
-    void Clear(std::string& out);
+    // Paints the window's rows that differ from what the terminal shows
+    // (every one, with `everything`) and moves the cursor.
+    void PaintAll(std::string& out, const TerminalGrid& cells, int cursorColumn, int cursorRow, bool everything);
+    // Clears the screen in a PC background (bce): its blanks are then shown.
+    void ClearIn(std::string& out, int background);
     // Whether the cell differs from what the terminal shows (always, with
     // `everything`).
     bool Changed(const TerminalGrid& cells, int column, int row, bool everything) const;
@@ -100,19 +110,24 @@ private:
     std::string Along(const TerminalGrid& cells, int row, int from, int to) const;
     void Write(std::string& out, const TerminalCell& cell);
 
+    // What the terminal shows, as far as the renderer knows.
+    struct Shown {
+        // The window's rows from the top.
+        std::optional<TerminalGrid> cells;
+        // The cursor and pen; -1 when not known (a column of -1 with a known
+        // row: a wrap may be pending).
+        int column = -1;
+        int row = -1;
+        int foreground = -1;
+        int background = -1;
+        // The last bytes were a glyph written in the last column.
+        bool wrapPending = false;
+    };
+
     RenderProfile profile_;
-    // As the terminal shows them: the window's rows from the top.
-    std::optional<TerminalGrid> painted_;
+    Shown shown_;
     int windowFirstRow_ = 0;
     int windowRowCount_ = kTextRows;
-    // The terminal's cursor and pen as the renderer left them; -1 when not
-    // known (a column of -1 with a known row: a wrap may be pending).
-    int column_ = -1;
-    int row_ = -1;
-    int foreground_ = -1;
-    int background_ = -1;
-    // The last bytes were a glyph written in the last column.
-    bool wrapPending_ = false;
 };
 
 }  // namespace duvo

@@ -120,11 +120,11 @@ std::size_t PcColoursLength(int foreground, int background, ColourMode mode, int
     return bytes.size();
 }
 
-void AppendResetToBlack(std::string& out, ColourMode mode) {
+void AppendResetToBackground(std::string& out, ColourMode mode, int background) {
     out += kControlSequenceIntroducer;
     out += '0';
     out += ';';
-    AppendColourParameters(out, 0, true, mode, -1);
+    AppendColourParameters(out, background, true, mode, -1);
     out += 'm';
 }
 

@@ -11,6 +11,7 @@ namespace duvo {
 
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kEraseDisplay = "\x1b[2J";
+inline constexpr std::string_view kEraseLine = "\x1b[K";  // EL: from the cursor to the end of the row
 
 // CUP to (column, row).
 void AppendCursorPosition(std::string& out, int column, int row);
@@ -47,7 +48,7 @@ void AppendPcColours(std::string& out, int foreground, int background);
 void AppendPcColours(std::string& out, int foreground, int background, ColourMode mode, int previousBackground);
 std::size_t PcColoursLength(int foreground, int background, ColourMode mode, int previousBackground);
 
-// SGR 0 and then the background PC black, which a bce terminal erases in.
-void AppendResetToBlack(std::string& out, ColourMode mode);
+// SGR 0 and then the PC background colour, which a bce terminal erases in.
+void AppendResetToBackground(std::string& out, ColourMode mode, int background);
 
 }  // namespace duvo

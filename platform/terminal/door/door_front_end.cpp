@@ -1,5 +1,6 @@
 #include "platform/terminal/door/door_front_end.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -49,7 +50,8 @@ DoorFrontEnd::DoorFrontEnd(DoorConnection connection)
                               .backColourErase = false,
                               .repeat = false,
                               .bareLineFeed = false,
-                              .mayWrapAtOnce = true}) {}
+                              .mayWrapAtOnce = true,
+                              .eraseBottomRight = true}) {}
 
 DoorFrontEnd::~DoorFrontEnd() { Close(); }
 
@@ -66,21 +68,52 @@ void DoorFrontEnd::Start() {
     sigemptyset(&hangup.sa_mask);
     sigaction(SIGHUP, &hangup, &oldHangup_);
     rawMode_.Enter(connection_.inputFd);
-    deadline_ = std::chrono::steady_clock::now() +
-                std::chrono::minutes(std::clamp(connection_.minutesLeft, 0L, kUnlimitedMinutes));
+    // Non-blocking, so that a caller who stops reading cannot hold a write
+    // for ever; put back on the way out.
+    inputFlags_ = ::fcntl(connection_.inputFd, F_GETFL);
+    outputFlags_ = connection_.outputFd == connection_.inputFd ? inputFlags_ : ::fcntl(connection_.outputFd, F_GETFL);
+    if (outputFlags_ >= 0) ::fcntl(connection_.outputFd, F_SETFL, outputFlags_ | O_NONBLOCK);
+    const Clock::time_point now = Clock::now();
+    // At most kUnlimitedMinutes of at most a minute each: about 19 years.
+    const auto minute = std::clamp(connection_.minute, std::chrono::milliseconds(1), std::chrono::milliseconds(60'000));
+    connection_.minute = minute;
+    deadline_ = now + minute * std::clamp(connection_.minutesLeft, 0L, kUnlimitedMinutes);
+    if (connection_.idleMinutes > 0)
+        idleDeadline_ = now + minute * std::clamp(connection_.idleMinutes, 1L, kUnlimitedMinutes);
+}
+
+void DoorFrontEnd::Restore() {
+    rawMode_.Restore();
+    if (outputFlags_ >= 0) ::fcntl(connection_.outputFd, F_SETFL, outputFlags_);
+    if (inputFlags_ >= 0 && connection_.inputFd != connection_.outputFd)
+        ::fcntl(connection_.inputFd, F_SETFL, inputFlags_);
+    inputFlags_ = outputFlags_ = -1;
+    sigaction(SIGPIPE, &oldPipe_, nullptr);
+    sigaction(SIGHUP, &oldHangup_, nullptr);
 }
 
 void DoorFrontEnd::Send(const std::string& bytes) {
     const std::string wire = connection_.telnet ? TelnetEscaped(bytes) : bytes;
+    const auto stallLimit = connection_.minute / 2;
     std::size_t sent = 0;
+    Clock::time_point lastProgress = Clock::now();
     while (sent < wire.size()) {
         if (hungUp) CarrierLost();
         const ssize_t wrote = ::write(connection_.outputFd, wire.data() + sent, wire.size() - sent);
         if (wrote > 0) {
             sent += static_cast<std::size_t>(wrote);
+            lastProgress = Clock::now();
         } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(lastProgress + stallLimit - Clock::now()).count();
+            if (left <= 0) {
+                // Nothing can be said to a caller who does not read.
+                closed_ = true;
+                Restore();
+                throw ProgramHalt{kStalledExitCode, ""};
+            }
             pollfd writable{connection_.outputFd, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
+            ::poll(&writable, 1, static_cast<int>(left));
         } else if (wrote < 0 && errno == EINTR) {
             continue;
         } else {
@@ -112,19 +145,56 @@ void DoorFrontEnd::Present(const PcDisplay& display) {
         cursorRow = fitted->cursorRow;
     }
     MoveBrightBackgrounds(cells);
+    shown_ = cells;
+    shownColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
+    shownRow_ = cursorRow;
+    presented_ = true;
+    UpdateNotice(Clock::now());
+    Paint();
+}
+
+void DoorFrontEnd::Paint() {
+    const int rows = connection_.rows;
+    TerminalGrid cells = shown_;
+    // The notice on the right of the last row, clear of the bottom-right
+    // cell and of the keys echoed from the left.
+    const int first = kTextColumns - 1 - static_cast<int>(notice_.size());
+    for (std::size_t i = 0; i < notice_.size(); ++i)
+        cells[static_cast<std::size_t>((rows - 1) * kTextColumns + first) + i] =
+            TerminalCell{static_cast<char32_t>(notice_[i]), 15, 4};
     std::string out;
     // Hidden before the cells are painted, shown once they are.
-    if (!cursorRow && !cursorHidden_) {
+    if (!shownRow_ && !cursorHidden_) {
         out += kHideCursor;
         cursorHidden_ = true;
     }
-    out += renderer_.Render(cells, std::clamp(display.cursorColumn, 0, kTextColumns - 1), cursorRow.value_or(rows - 1),
-                            0, rows);
-    if (cursorRow && cursorHidden_) {
+    out += renderer_.Render(cells, shownColumn_, shownRow_.value_or(rows - 1), 0, rows);
+    if (shownRow_ && cursorHidden_) {
         out += kShowCursor;
         cursorHidden_ = false;
     }
     if (!out.empty()) Send(out);
+}
+
+DoorFrontEnd::Clock::time_point DoorFrontEnd::NextNoticeAt() const {
+    for (const int minutes : {5, 2, 1})
+        if (noticeBand_ == 0 || minutes < noticeBand_) return deadline_ - connection_.minute * minutes;
+    return Clock::time_point::max();
+}
+
+void DoorFrontEnd::UpdateNotice(Clock::time_point now) {
+    const auto left = deadline_ - now;
+    int band = 0;
+    for (const int minutes : {5, 2, 1})
+        if (left <= connection_.minute * minutes) band = minutes;
+    if (band == noticeBand_) return;
+    noticeBand_ = band;
+    // The minutes as they are now: at the moment of a notice that is its
+    // band, but a caller who comes in with 3 minutes left is told 3.
+    const long minutes = std::max<long>(1, static_cast<long>((left + connection_.minute - Clock::duration(1)) /
+                                                             connection_.minute));
+    notice_ = " " + std::to_string(minutes) + (minutes == 1 ? " minute left " : " minutes left ");
+    if (presented_) Paint();
 }
 
 KeyEvent DoorFrontEnd::NextKey() {
@@ -134,11 +204,18 @@ KeyEvent DoorFrontEnd::NextKey() {
         keys_.clear();
         nextKey_ = 0;
         if (hungUp) CarrierLost();
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-        if (left.count() <= 0) TimeUp();
-        // poll's timeout is an int of milliseconds: a long limit is waited
-        // for a day at a time.
-        int timeout_ms = static_cast<int>(std::min<long long>(left.count(), 24LL * 3600 * 1000));
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline_) EndWith("Your time is up. Back to the board...", kTimeUpExitCode);
+        if (now >= idleDeadline_)
+            EndWith("No key for " + std::to_string(connection_.idleMinutes) +
+                        (connection_.idleMinutes == 1 ? " minute" : " minutes") + ". Back to the board...",
+                    kIdleExitCode);
+        UpdateNotice(now);
+        const Clock::time_point wake = std::min({deadline_, idleDeadline_, NextNoticeAt()});
+        // poll's timeout is an int of milliseconds: a long wait is taken a
+        // day at a time.
+        int timeout_ms = static_cast<int>(std::clamp<long long>(
+            std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 24LL * 3600 * 1000));
         if (decoder_.Pending()) timeout_ms = std::min(timeout_ms, KeyDecoder::kEscapeTimeout_ms);
         pollfd readable{connection_.inputFd, POLLIN, 0};
         const int ready = ::poll(&readable, 1, timeout_ms);
@@ -161,25 +238,27 @@ KeyEvent DoorFrontEnd::NextKey() {
         else
             received.assign(buffer, static_cast<std::size_t>(got));
         for (const char byte : received) decoder_.Feed(static_cast<std::uint8_t>(byte), keys_);
+        // Only a key is the caller's activity, not telnet's commands.
+        if (!keys_.empty() && connection_.idleMinutes > 0)
+            idleDeadline_ = Clock::now() + connection_.minute * connection_.idleMinutes;
     }
     return keys_[nextKey_++];
 }
 
 void DoorFrontEnd::CarrierLost() {
     closed_ = true;  // nothing more to send to a caller who is gone
-    rawMode_.Restore();
-    sigaction(SIGPIPE, &oldPipe_, nullptr);
-    sigaction(SIGHUP, &oldHangup_, nullptr);
+    Restore();
     throw ProgramHalt{kCarrierLostExitCode, ""};
 }
 
-void DoorFrontEnd::TimeUp() {
+void DoorFrontEnd::EndWith(std::string_view why, int exitCode) {
     std::string notice = "\x1b[0m";
     AppendCursorPosition(notice, 0, connection_.rows - 1);
-    notice += "\x1b[KYour time is up. Back to the board...";
+    notice += kEraseLine;
+    notice += why;
     // Said last: the viewer's own ending would paint its screen over it.
     GiveBack(notice);
-    throw ProgramHalt{0, ""};
+    throw ProgramHalt{exitCode, ""};
 }
 
 void DoorFrontEnd::Close() {
@@ -189,18 +268,17 @@ void DoorFrontEnd::Close() {
 void DoorFrontEnd::GiveBack(std::string_view last) {
     closed_ = true;
     if (!started_) return;
+    // The cursor stays where the last screen has it (the record screen's
+    // blank last row): a line feed below the picture would scroll the
+    // caller's screen, and the board clears it for its menu anyway.
     std::string out = "\x1b[0m";
     out += last;
     out += kShowCursor;
-    // Below the picture, so the board's next text starts on a line of its own.
-    AppendCursorPosition(out, kTextColumns - 1, connection_.rows - 1);
-    out += "\r\n";
-    // Best effort: a caller gone by now loses nothing.
+    // Best effort, before the blocking mode goes back: a caller gone by now,
+    // or not reading, loses nothing.
     const std::string wire = connection_.telnet ? TelnetEscaped(out) : out;
     [[maybe_unused]] const ssize_t wrote = ::write(connection_.outputFd, wire.data(), wire.size());
-    rawMode_.Restore();
-    sigaction(SIGPIPE, &oldPipe_, nullptr);
-    sigaction(SIGHUP, &oldHangup_, nullptr);
+    Restore();
 }
 
 }  // namespace duvo

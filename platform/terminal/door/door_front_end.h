@@ -16,17 +16,30 @@
 // client sends after CR. Raw mode is set only when the input is a tty; a
 // socket or a pipe is read as it is.
 //
-// Time: see DoorConnection::minutesLeft.
+// Time. The caller's minutes left are honoured: at 5, 2 and 1 minute left
+// a line on the last row says so (on the right, clear of the echo of the
+// keys typed), and when they are out the last row says so and the door
+// ends with kTimeUpExitCode. The idle limit counts from the caller's last
+// key (a telnet command or an answer to a query is no key): when it passes
+// the last row says so and the door ends with kIdleExitCode. Either ends
+// within a second; "unlimited" (32767 minutes or more on some boards) is
+// a long time, never an overflow into the past.
 //
 // Carrier loss: the input's end, EIO, ECONNRESET, or output that cannot be
 // written (EPIPE; SIGPIPE is ignored while the door runs) ends the program
 // at once with kCarrierLostExitCode, and so does SIGHUP, which makes the
 // wait for a key return. The descriptors are never shut down or closed
-// (they are the board's), and their blocking mode is never changed: a
-// non-blocking socket handed over is waited on with poll.
+// (they are the board's).
+//
+// A caller who stops reading (a client that hangs without closing) would
+// leave a write waiting forever: the output is written non-blocking, and
+// when not one byte has gone out for half a minute the door ends with
+// kStalledExitCode. The descriptors' blocking mode is put back as it was
+// on every way out.
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +55,12 @@ namespace duvo {
 
 // EX_TEMPFAIL: the caller went away; the board takes the node back.
 inline constexpr int kCarrierLostExitCode = 75;
+// EX_IOERR: the caller's side stopped taking what the door writes.
+inline constexpr int kStalledExitCode = 74;
+// The caller's time ran out; the caller was idle too long. Codes of their
+// own (past the sysexits range), so a board's log tells the endings apart.
+inline constexpr int kTimeUpExitCode = 79;
+inline constexpr int kIdleExitCode = 80;
 
 struct DoorConnection {
     int inputFd = 0;
@@ -50,10 +69,13 @@ struct DoorConnection {
     OutputCharset charset = OutputCharset::Cp437();
     int rows = 25;  // 24 or 25
     // The caller's minutes left, from the first Present or NextKey on
-    // (clamped to kUnlimitedMinutes). When they run out the caller is told
-    // so on the last row and the door ends with exit code 0, so the board
-    // takes them back to its menu.
+    // (clamped to kUnlimitedMinutes).
     long minutesLeft = kUnlimitedMinutes;
+    // Minutes without a key before the door ends; 0 for no limit.
+    long idleMinutes = 5;
+    // How long a minute lasts: the tests make it short. Output that makes
+    // no progress for half of one is a caller who stopped reading.
+    std::chrono::milliseconds minute{60'000};
 };
 
 class DoorFrontEnd : public FrontEnd {
@@ -65,18 +87,29 @@ public:
 
     void Present(const PcDisplay& display) override;
     KeyEvent NextKey() override;
-    // Colours reset, the cursor shown below the picture; the descriptors
+    // Colours reset, the cursor shown where the last screen has it; the descriptors
     // are left open and in their blocking mode.
     void Close() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Start();
-    // Writes all of `bytes`, or ends the door on carrier loss.
+    // Writes all of `bytes`, or ends the door on carrier loss or a stall.
     void Send(const std::string& bytes);
+    // The screen last presented, with the time notice over its last row.
+    void Paint();
+    // Shows the time notice due at `now`, if it is not showing yet.
+    void UpdateNotice(Clock::time_point now);
+    // When the next notice is due.
+    Clock::time_point NextNoticeAt() const;
+    // Raw mode, the blocking mode and the signals given back.
+    void Restore();
     [[noreturn]] void CarrierLost();
-    [[noreturn]] void TimeUp();
-    // Colours reset, `last` written, the cursor shown on the last row, raw
-    // mode and the signals given back; nothing is sent after it.
+    // `why` on the last row, then the end with `exitCode`.
+    [[noreturn]] void EndWith(std::string_view why, int exitCode);
+    // Colours reset, `last` written, the cursor shown, and Restore; nothing
+    // is sent after it.
     void GiveBack(std::string_view last);
 
     DoorConnection connection_;
@@ -89,7 +122,20 @@ private:
     bool closed_ = false;
     bool cursorHidden_ = false;
     RawMode rawMode_;
-    std::chrono::steady_clock::time_point deadline_;
+    Clock::time_point deadline_;
+    Clock::time_point idleDeadline_ = Clock::time_point::max();
+    // The screen last presented and its cursor (its row nullopt: hidden).
+    TerminalGrid shown_{};
+    int shownColumn_ = 0;
+    std::optional<int> shownRow_;
+    bool presented_ = false;
+    // The minutes the notice is showing for (5, 2 or 1), 0 for none, and
+    // its text.
+    int noticeBand_ = 0;
+    std::string notice_;
+    // The descriptors' file status flags as they were handed over.
+    int inputFlags_ = -1;
+    int outputFlags_ = -1;
     struct sigaction oldPipe_ {};
     struct sigaction oldHangup_ {};
 };

@@ -10,7 +10,8 @@
 //
 // DUVOREAD_JS is emcc's output; its .wasm is read from beside it.
 //
-// Without the two files the page reads ?cfg= and ?dat= instead.
+// Without the two files the page reads ?cfg= and ?dat= instead, and keeps
+// the place for them (<!--BOARD-->), where `duvostat report` puts a board.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -26,7 +27,7 @@ if (!outDir || !script) {
 // base64 has no "<", so no file can end the block or become markup.
 const block = (id, file) =>
     `<script type="application/octet-stream" id="${id}">${fs.readFileSync(file).toString('base64')}</script>`;
-const board = cfg && dat ? `${block('board-cfg', cfg)}\n${block('board-dat', dat)}` : '';
+const board = cfg && dat ? `${block('board-cfg', cfg)}\n${block('board-dat', dat)}` : '<!--BOARD-->';
 
 fs.mkdirSync(outDir, { recursive: true });
 const page = fs.readFileSync(path.join(here, 'index.html'), 'utf8').replace('<!--BOARD-->', board);

@@ -49,9 +49,19 @@ constexpr OptionSpec kCollectOptions[] = {{"db", 0, true}, {"wait", 0, true}, {"
 
 struct CollectedBoard {
     BoardIdentity identity;
+    BoardFiles files;
     std::vector<DayRecord> days;  // the board's days in the file's order, padding left out
     std::vector<int> dayNumbers;  // each one's place in DUVO.DAT, from 1
 };
+
+// DuvoRead.Cfg with the four values the viewer read from the board's: a
+// value cannot hold a CR (it ends the line) or a Ctrl-Z (it ends the
+// file), and the count is the one the viewer uses, so the viewer reads
+// these lines as it read the board's own file.
+std::string ConfigurationFileOf(const ReaderConfig& config) {
+    return std::string(config.bbsName.View()) + "\r\n" + std::string(config.sysopName.View()) + "\r\n" +
+           std::string(config.dataPath.View()) + "\r\n" + std::to_string(config.dayCount) + "\r\n";
+}
 
 // Reads the board in FOLDER as the viewer does. A board the viewer cannot
 // load writes the viewer's own report and returns its error number.
@@ -69,6 +79,8 @@ std::variant<CollectedBoard, int> ReadBoard(const std::optional<std::string>& fo
     CollectedBoard collected;
     collected.identity = {BoardKeyOf(board.fileName), std::string(board.config->bbsName.View()),
                           std::string(board.config->sysopName.View())};
+    collected.files = {ConfigurationFileOf(*board.config),
+                       std::string(reinterpret_cast<const char*>(&board.table), sizeof board.table)};
     const int dayCount = DaysToList(board, std::nullopt);
     for (int day = 1; day <= dayCount; ++day) {
         const DayRecord& record = board.table.Day(day);
@@ -109,7 +121,7 @@ int Collect(const CommandLine& commandLine) {
     const CollectedBoard& collected = std::get<CollectedBoard>(board);
 
     HistoryDatabase database(databasePath, HistoryAccess::Write, timeout_ms);
-    const CollectCounts counts = CollectDays(database, collected.identity, collected.days, UtcTimeNow());
+    const CollectCounts counts = CollectDays(database, collected.identity, collected.days, UtcTimeNow(), collected.files);
     // Days lost or kept without a calendar day are said whatever --quiet
     // says: only the summary is for a run that went well.
     for (const std::string& note : DayNotes(collected, counts.sameDates)) WriteMessage(note, "collect: ");

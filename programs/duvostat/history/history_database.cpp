@@ -45,6 +45,18 @@ CREATE TABLE day (
 ) STRICT, WITHOUT ROWID;
 CREATE INDEX day_by_calendar_date ON day (board, calendar_date);
 )sql";
+// Schema 2 adds the board's two files as its latest collect read them,
+// which the report's viewer page shows: one row a board. A history of
+// schema 1 gets the table at its next collect.
+constexpr const char* kBoardFileTable = R"sql(
+CREATE TABLE board_file (
+    board INTEGER PRIMARY KEY REFERENCES board (id),
+    collection INTEGER NOT NULL REFERENCES collection (id),
+    config BLOB NOT NULL,
+    day_table BLOB NOT NULL CHECK (length(day_table) = 1125)
+) STRICT;
+)sql";
+constexpr int kFirstSchemaVersion = 1;
 
 // record_date(record): the ISO calendar day of a stored record's date
 // text, or NULL when it has none or the blob is not a record.
@@ -196,7 +208,7 @@ void HistoryDatabase::CheckKind(HistoryAccess access) {
                                     "(SELECT application_id FROM pragma_application_id), "
                                     "(SELECT count(*) FROM sqlite_schema), "
                                     "(SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                                    "name IN ('board', 'collection', 'day'))",
+                                    "name IN ('board', 'collection', 'day', 'board_file'))",
                                     -1, &raw, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> kind(raw, sqlite3_finalize);
     if (result == SQLITE_OK) result = sqlite3_step(raw);
@@ -228,11 +240,12 @@ void HistoryDatabase::CheckKind(HistoryAccess access) {
                                                         std::to_string(version) + ", this one knows " +
                                                         std::to_string(kHistorySchemaVersion) + "); left alone"};
     }
-    if (version < kHistorySchemaVersion) {
+    if (version < kFirstSchemaVersion) {
         throw HistoryFailure{kHistoryDamagedExitCode, path_ + ": a history of unknown schema " +
                                                           std::to_string(version) + "; left alone"};
     }
-    if (tables != 3) {
+    schemaVersion_ = version;
+    if (tables != (version >= 2 ? 4 : 3)) {
         throw HistoryFailure{kHistoryDamagedExitCode,
                              path_ + ": a DuvoRead history with tables missing: the database is damaged; left alone"};
     }
@@ -240,10 +253,12 @@ void HistoryDatabase::CheckKind(HistoryAccess access) {
 
 void HistoryDatabase::MakeSchema() {
     Execute(kSchema);
+    Execute(kBoardFileTable);
     Execute("PRAGMA application_id = 1146443343");  // kHistoryApplicationId
-    Execute("PRAGMA user_version = 1");             // kHistorySchemaVersion
+    Execute("PRAGMA user_version = 2");             // kHistorySchemaVersion
+    schemaVersion_ = kHistorySchemaVersion;
 }
-static_assert(kHistoryApplicationId == 1146443343 && kHistorySchemaVersion == 1);
+static_assert(kHistoryApplicationId == 1146443343 && kHistorySchemaVersion == 2);
 
 void HistoryDatabase::BeginWriting() {
     Execute("BEGIN IMMEDIATE");
@@ -254,6 +269,11 @@ void HistoryDatabase::BeginWriting() {
     } else {
         CheckKind(HistoryAccess::Write);
         CheckWhole();
+        if (schemaVersion_ < 2) {
+            Execute(kBoardFileTable);
+            Execute("PRAGMA user_version = 2");
+            schemaVersion_ = 2;
+        }
     }
 }
 

@@ -46,8 +46,9 @@ struct HistoryFailure {
     std::string message;
 };
 
-// The schema this program writes and reads, in PRAGMA user_version.
-inline constexpr int kHistorySchemaVersion = 1;
+// The schema this program writes, in PRAGMA user_version. It reads
+// schema 1 as well, and a writer takes a history of schema 1 to 2.
+inline constexpr int kHistorySchemaVersion = 2;
 // PRAGMA application_id of a history: "DUVO".
 inline constexpr std::int32_t kHistoryApplicationId = 0x4455564F;
 
@@ -87,6 +88,8 @@ public:
     [[noreturn]] void Fail(int code, std::string_view doing) const;
 
     sqlite3* Handle() const { return db_.get(); }
+    // Whether the history keeps the boards' files (schema 2 on).
+    bool HasBoardFiles() const { return schemaVersion_ >= 2; }
     const std::string& Path() const { return path_; }
 
 private:
@@ -105,6 +108,7 @@ private:
     // Closed even when the constructor refuses the file.
     std::unique_ptr<sqlite3, Closer> db_;
     bool inTransaction_ = false;
+    std::int64_t schemaVersion_ = kHistorySchemaVersion;
 };
 
 // One prepared statement, its values bound by position from 1.

@@ -54,7 +54,7 @@ std::vector<std::optional<std::size_t>> NextWithSameDate(std::span<const DayReco
 }  // namespace
 
 CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board, std::span<const DayRecord> days,
-                          std::string_view collectedAt) {
+                          std::string_view collectedAt, const std::optional<BoardFiles>& files) {
     database.BeginWriting();
     const std::int64_t boardId = BoardId(database, board);
 
@@ -109,11 +109,28 @@ CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board,
         counts.gap = DayGap{DateOfDayNumber(DayNumber(*latestHeld) + 1), DateOfDayNumber(DayNumber(*earliestRead) - 1)};
     }
 
+    if (files) {
+        HistoryStatement keep(database,
+                               "INSERT INTO board_file (board, collection, config, day_table) VALUES (?1, ?2, ?3, ?4) "
+                               "ON CONFLICT (board) DO UPDATE SET collection = excluded.collection, "
+                               "config = excluded.config, day_table = excluded.day_table");
+        keep.Bind(1, boardId).Bind(2, collectionId).BindBlob(3, files->config).BindBlob(4, files->dayTable).Step();
+    }
+
     HistoryStatement count(database,
                            "UPDATE collection SET days_read = ?2, days_added = ?3, days_changed = ?4 WHERE id = ?1");
     count.Bind(1, collectionId).Bind(2, counts.read).Bind(3, counts.added).Bind(4, counts.changed).Step();
     database.Commit();
     return counts;
+}
+
+std::optional<BoardFiles> LatestBoardFiles(HistoryDatabase& database, const HistoryBoard& board) {
+    if (!database.HasBoardFiles()) return std::nullopt;
+    HistoryStatement files(database,
+                           "SELECT config, day_table FROM board_file WHERE board = ?1");
+    files.Bind(1, board.id);
+    if (!files.Step()) return std::nullopt;
+    return BoardFiles{files.Text(0), files.Text(1)};
 }
 
 std::vector<HistoryBoard> ListBoards(HistoryDatabase& database) {

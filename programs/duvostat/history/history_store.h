@@ -34,6 +34,15 @@ struct BoardIdentity {
     std::string sysop;  // PC text
 };
 
+// The board's two files as a collect read them: DuvoRead.Cfg written out
+// again from the four values the viewer took from it (so the viewer reads
+// the same values from it), and the 1125 bytes of DUVO.DAT it loads. The
+// history keeps the latest collect's, which the report's viewer page shows.
+struct BoardFiles {
+    std::string config;
+    std::string dayTable;
+};
+
 // Of two days with the same date text, the later one (by its place in the
 // days given) is stored and the earlier is not.
 struct SameDate {
@@ -66,9 +75,10 @@ struct CollectCounts {
 // two of `days` share one only the later is stored: storing both would
 // replace the one with the other on every collect, and a second collect of
 // the same file would report days changed that did not change.
-// `collectedAt` is the time, UTC, ISO 8601.
+// `collectedAt` is the time, UTC, ISO 8601. The board's `files`, when
+// given, replace those kept before.
 CollectCounts CollectDays(HistoryDatabase& database, const BoardIdentity& board, std::span<const DayRecord> days,
-                          std::string_view collectedAt);
+                          std::string_view collectedAt, const std::optional<BoardFiles>& files = std::nullopt);
 
 struct HistoryBoard {
     std::int64_t id = 0;
@@ -85,6 +95,10 @@ struct HistoryDay {
 };
 
 std::vector<HistoryBoard> ListBoards(HistoryDatabase& database);
+
+// The board's files as its latest collect read them; none for a history
+// from before the files were kept, until its next collect.
+std::optional<BoardFiles> LatestBoardFiles(HistoryDatabase& database, const HistoryBoard& board);
 
 // The board `key` names: its key; or its DUVO.DAT or the folder holding
 // it, in any case of the DOS names, found as collect finds them (or, for a

@@ -4,6 +4,7 @@
 // needs no server and no JavaScript (see site_pages.h for its files), written
 // in place into DIR (see site_folder.h).
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ std::string EscapeHtml(std::string_view utf8);
 
 // Writes the site of `days` into `folder`; a Failure naming the path when
 // it cannot. `lastCollected` is the time of the board's last collect, the
-// only time the pages show.
+// only time the pages show. With the board's files, and the viewer's
+// installed, the site has the viewer too (viewer_folder.h).
 void WriteReport(const std::string& folder, const HistoryBoard& board, std::span<const HistoryDay> days,
-                 std::string_view lastCollected);
+                 std::string_view lastCollected, const std::optional<BoardFiles>& boardFiles);
 
 }  // namespace duvo::stat

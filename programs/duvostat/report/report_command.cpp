@@ -15,7 +15,10 @@ constexpr std::string_view kReportHelp =
     "Writes the board's history as a static web site into DIR: an overview,\n"
     "a page a month and a year, every day, the data as JSON and CSV, an Atom\n"
     "feed, a badge and the viewer's own chart of the last 10 days. It needs\n"
-    "no server and no JavaScript. DIR is written in place: each file whole\n"
+    "no server and no JavaScript. With duvoread-web installed, DIR/viewer/\n"
+    "holds the viewer itself as a web page, showing the board as the last\n"
+    "collect read it (that page runs JavaScript); run at a terminal, report\n"
+    "says when it was left out. DIR is written in place: each file whole\n"
     "under a hidden name first, then renamed over the old one, so a web server\n"
     "never serves half a file, and only DIR itself need be writable. DIR must\n"
     "hold nothing but an earlier report's files; anything else is refused.\n"
@@ -44,9 +47,10 @@ int Report(const CommandLine& commandLine) {
     const HistoryBoard board = ChooseBoard(database, commandLine.Value("board"));
     const std::vector<HistoryDay> days = ReadDays(database, board);
     const std::string lastCollected = LastCollectTime(database, board);
+    const std::optional<BoardFiles> boardFiles = LatestBoardFiles(database, board);
     database.Execute("COMMIT");
     if (days.empty()) throw HistoryFailure{kHistoryEmptyExitCode, "the board has no days in the history"};
-    WriteReport(*folder, board, days, lastCollected);
+    WriteReport(*folder, board, days, lastCollected, boardFiles);
     return 0;
 }
 

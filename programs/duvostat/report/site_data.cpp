@@ -12,6 +12,8 @@ namespace duvo::stat {
 
 namespace {
 
+constexpr std::size_t kFeedDays = 60;
+
 // The record's fields in its own order, as export names them.
 constexpr Field kRecordOrder[] = {Field::Users300,    Field::Users1200,    Field::Users2400,  Field::Users9600,
                                   Field::UsersOther,  Field::Activity,     Field::Calls,      Field::NewUsers,
@@ -109,8 +111,12 @@ std::string Feed(const SiteSource& source, const HistoryCalendar& calendar) {
                       "</id>\n<updated>" + EscapeHtml(source.lastCollected) + "</updated>\n<author><name>" +
                       BoardText(source.board.sysop) + "</name></author>\n<link href=\"index.html\"/>\n"
                       "<generator>duvostat</generator>\n";
+    // The newest days only, as a feed reader expects: it keeps what it has
+    // read, and a feed of every day would be megabytes fetched every hour.
     const auto& days = calendar.Collected();
-    for (auto day = days.rbegin(); day != days.rend(); ++day) {
+    const auto oldest = days.size() > kFeedDays ? days.rend() - static_cast<std::ptrdiff_t>(days.size() - kFeedDays)
+                                                : days.rend();
+    for (auto day = days.rbegin(); day != oldest; ++day) {
         const std::string iso = IsoDateText(*(*day)->date);
         xml += "<entry>\n<title>" + iso + ": " + std::to_string((*day)->record.totalCalls) + " calls</title>\n<id>" +
                StableId(source.board.key, iso) + "</id>\n<updated>" + EscapeHtml((*day)->storedAt) +
@@ -194,12 +200,12 @@ int BadgeWidth_px(const SiteSource& source, const HistoryCalendar& calendar) {
 
 void DataFiles(const SiteSource& source, const HistoryCalendar& calendar,
                const std::function<void(const SiteFile&)>& take) {
-    take({"history.json", HistoryJson(source, calendar)});
-    take({"days.csv", DaysCsv(source)});
-    take({"feed.xml", Feed(source, calendar)});
-    take({"badge.svg", BadgeSvg(source, calendar)});
-    take({"favicon.svg", FaviconSvg()});
-    take({"embed.html", EmbedHtml(source)});
+    take({"history.json", HistoryJson(source, calendar), ""});
+    take({"days.csv", DaysCsv(source), ""});
+    take({"feed.xml", Feed(source, calendar), ""});
+    take({"badge.svg", BadgeSvg(source, calendar), ""});
+    take({"favicon.svg", FaviconSvg(), ""});
+    take({"embed.html", EmbedHtml(source), ""});
 }
 
 std::string SiteCss() {

@@ -10,8 +10,8 @@
 //                 field of the record by its export name}]}
 //   days.csv      date (ISO, empty when none), dateText, then the fields
 //                 in the record's order, reserved31 left out
-//   feed.xml      Atom: an entry a day collected, newest first, each
-//                 updated at the collect that stored it
+//   feed.xml      Atom: an entry for each of the last 60 days collected,
+//                 newest first, each updated at the collect that stored it
 
 #include <functional>
 #include <string>

@@ -75,6 +75,12 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string IdentityText(const struct stat& info) {
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
+           std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
 void SyncPath(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -86,7 +92,8 @@ void SyncPath(const std::string& folder) {
 
 std::string SiteFolder::StagingName(std::string_view name) { return "." + std::string(name) + std::string(kStagingSuffix); }
 
-SiteFolder::SiteFolder(std::string folder, OwnName ownName) : folder_(std::move(folder)), ownName_(ownName) {
+SiteFolder::SiteFolder(std::string folder, OwnName ownName, OwnName ownFolder)
+    : folder_(std::move(folder)), ownName_(ownName), ownFolder_(ownFolder) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
     Open();
     try {
@@ -161,13 +168,19 @@ void SiteFolder::Survey() {
         struct stat info {};
         const bool regular = ::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
         const std::string path = Shown(folder_ + "/" + name);
-        if (ownName_(name)) {
+        if (ownFolder_ != nullptr && ownFolder_(name)) {
+            if (!S_ISDIR(info.st_mode)) {
+                refusal = path + " is not a folder a report wrote (a file, a link or a device); it was left alone, "
+                                 "and so was the report";
+                break;
+            }
+        } else if (ownName_(name)) {
             if (!regular) {
                 refusal = path + " is not a file a report wrote (a folder, a link or a device); it was left alone, "
                                  "and so was the report";
                 break;
             }
-            existing_.push_back({name});
+            existing_.push_back({name, IdentityText(info)});
         } else if (StagedFileOf(name, ownName_)) {
             if (!regular) {
                 refusal = path + " is not a file a report staged; it was left alone, and so was the report";
@@ -216,24 +229,83 @@ void SiteFolder::RemoveOldStagingFolders() {
     }
 }
 
+SiteFolder::Existing* SiteFolder::Found(std::string_view name) {
+    const auto held = std::lower_bound(existing_.begin(), existing_.end(), name,
+                                       [](const Existing& e, std::string_view n) { return e.name < n; });
+    return held != existing_.end() && held->name == name ? &*held : nullptr;
+}
+
+const SiteFolder::Existing* SiteFolder::Found(std::string_view name) const {
+    return const_cast<SiteFolder*>(this)->Found(name);
+}
+
 void SiteFolder::Stage(std::string_view name, std::string_view bytes) {
     const std::string own(name);
-    const auto held = std::find_if(existing_.begin(), existing_.end(), [&](const Existing& e) { return e.name == own; });
-    if (held != existing_.end() && SameBytes(fd_, own, bytes)) {
+    Existing* held = Found(own);
+    if (held != nullptr && SameBytes(fd_, own, bytes)) {
         held->kept = true;
         return;
     }
+    WriteStaged(own, bytes);
+    staged_.push_back(own);
+    if (held != nullptr) held->kept = true;
+}
+
+bool SiteFolder::Keep(std::string_view name) {
+    Existing* held = Found(name);
+    if (held == nullptr) return false;
+    held->kept = true;
+    return true;
+}
+
+void SiteFolder::WriteStaged(const std::string& name, std::string_view bytes) {
     const std::string staging = StagingName(name);
     const int fd = ::openat(fd_, staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) FailAt(staging, errno);
-    staged_.push_back(own);
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
+        ::unlinkat(fd_, staging.c_str(), 0);
         FailAt(staging, error);
     }
-    if (::close(fd) != 0) FailAt(staging, errno);
-    if (held != existing_.end()) held->kept = true;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlinkat(fd_, staging.c_str(), 0);
+        FailAt(staging, error);
+    }
+}
+
+void SiteFolder::Replace(std::string_view name, std::string_view bytes) {
+    const std::string own(name);
+    WriteStaged(own, bytes);
+    if (::renameat(fd_, StagingName(own).c_str(), fd_, own.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(fd_, StagingName(own).c_str(), 0);
+        FailAt(own, error);
+    }
+    if (::fsync(fd_) != 0) FailAt("", errno);
+}
+
+std::string SiteFolder::IdentityOf(std::string_view name) const {
+    if (!committed_) {
+        const Existing* held = Found(name);
+        return held != nullptr ? held->identity : std::string();
+    }
+    struct stat info {};
+    if (::fstatat(fd_, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return "";
+    return IdentityText(info);
+}
+
+std::optional<std::string> SiteFolder::ReadFound(std::string_view name, std::size_t limit_bytes) const {
+    if (Found(name) == nullptr) return std::nullopt;
+    const int fd = ::openat(fd_, std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string bytes;
+    const bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      static_cast<std::size_t>(info.st_size) <= limit_bytes && ReadWhole(fd, bytes);
+    ::close(fd);
+    return read && bytes.size() <= limit_bytes ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 void SiteFolder::Commit() {

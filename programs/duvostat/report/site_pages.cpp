@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "programs/duvostat/report/site_chart.h"
 #include "programs/duvostat/report/site_data.h"
 #include "programs/duvostat/report/site_html.h"
+#include "programs/duvostat/report/viewer_folder.h"
 
 namespace duvo::stat {
 
@@ -72,6 +74,42 @@ struct Page {
     std::string title;  // escaped
     std::string navCurrent;
     std::string body;
+    // The pages of the whole history say when it was last collected; a
+    // period's page does not, so it changes only with its own days.
+    bool showsLastCollect = true;
+};
+
+// A hash of a page's inputs, 128 bits from two 64-bit mixes; each value
+// goes in with its length, so that no two lists of values read alike.
+class InputHash {
+public:
+    void Bytes(std::string_view bytes) {
+        Number(static_cast<long long>(bytes.size()));
+        Mix(bytes);
+    }
+    void Number(long long value) {
+        char text[24];
+        const int length = std::snprintf(text, sizeof text, "%lld;", value);
+        Mix({text, static_cast<std::size_t>(length)});
+    }
+    std::string Hex() const {
+        char text[40];
+        std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(a_),
+                      static_cast<unsigned long long>(b_));
+        return text;
+    }
+
+private:
+    void Mix(std::string_view bytes) {
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            a_ = (a_ ^ byte) * 0x100000001b3ULL;
+            b_ = (b_ + byte + 1) * 0xff51afd7ed558ccdULL;
+            b_ ^= b_ >> 29;
+        }
+    }
+    std::uint64_t a_ = 0xcbf29ce484222325ULL;
+    std::uint64_t b_ = 0x9e3779b97f4a7c15ULL;
 };
 
 struct NavEntry {
@@ -86,8 +124,9 @@ public:
     explicit SiteWriter(const SiteSource& source)
         : source_(source), calendar_(source.days), name_(BoardText(source.board.name)) {}
 
-    void Build(const std::function<void(const SiteFile&)>& take) {
-        const auto add = [&](const Page& page) { take({page.file, Wrap(page)}); };
+    void Build(const std::function<void(const SiteFile&)>& take, const KeptPage& kept) {
+        const auto add = [&](const Page& page, const std::string& key = "") { take({page.file, Wrap(page), key}); };
+        const auto keep = [&](const std::string& name, const std::string& key) { return kept && kept(name, key); };
         add(Overview());
         add(Months());
         add(Years());
@@ -95,14 +134,17 @@ public:
         add(DataPage());
         if (!calendar_.Empty()) {
             for (int year = calendar_.First().year; year <= calendar_.Last().year; ++year) {
-                add(YearPage(year));
+                const std::string yearKey = YearKey(year);
+                if (!keep(YearFile(year), yearKey)) add(YearPage(year), yearKey);
                 for (int month = 1; month <= 12; ++month) {
-                    if (calendar_.Within(MonthPeriod(year, month))) add(MonthPage(year, month));
+                    if (!calendar_.Within(MonthPeriod(year, month))) continue;
+                    const std::string monthKey = MonthKey(year, month);
+                    if (!keep(MonthFile(year, month), monthKey)) add(MonthPage(year, month), monthKey);
                 }
             }
         }
         DataFiles(source_, calendar_, take);
-        take({"style.css", SiteCss()});
+        take({"style.css", SiteCss(), ""});
     }
 
 private:
@@ -125,7 +167,7 @@ private:
                     (page.navCurrent == entry.file ? " aria-current=\"page\"" : "") + ">" + entry.label + "</a></li>\n";
         }
         html += "</ul></nav>\n</header>\n<main>\n" + page.body + "</main>\n<footer>\n<p>";
-        if (!source_.lastCollected.empty()) {
+        if (page.showsLastCollect && !source_.lastCollected.empty()) {
             html += "Last collected <time datetime=\"" + EscapeHtml(source_.lastCollected) + "\">" +
                     EscapeHtml(CollectTimeText(source_.lastCollected)) + "</time>. ";
         }
@@ -343,16 +385,69 @@ private:
         return html + "</ul></nav>\n";
     }
 
-    Page MonthPage(int year, int month) const {
+    // What a period's page is made from, beyond its own days.
+    struct PeriodContext {
+        Period whole;
+        Period held;
+        bool hasBefore = false;
+        bool hasAfter = false;
+    };
+
+    PeriodContext MonthContext(int year, int month) const {
         const Period whole = MonthPeriod(year, month);
-        const Period held = *calendar_.Within(whole);
+        const CalendarDate before = DateOfDayNumber(DayNumber(whole.from) - 1);
+        const CalendarDate after = DateOfDayNumber(DayNumber(whole.to) + 1);
+        return {whole, *calendar_.Within(whole), calendar_.Within(MonthPeriod(before.year, before.month)).has_value(),
+                calendar_.Within(MonthPeriod(after.year, after.month)).has_value()};
+    }
+
+    PeriodContext YearContext(int year) const {
+        const Period whole = YearPeriod(year);
+        return {whole, *calendar_.Within(whole), year > calendar_.First().year, year < calendar_.Last().year};
+    }
+
+    // Everything a period's page shows: the board's texts, the period and
+    // its neighbours, and each day from `from` on (a year's charts average
+    // over the 30 days up to each of its days, some before the year).
+    std::string PeriodKey(std::string_view kind, const PeriodContext& context, long from) const {
+        InputHash hash;
+        hash.Bytes(kind);
+        hash.Bytes(source_.board.name);
+        hash.Bytes(source_.board.sysop);
+        hash.Number(source_.viewer);
+        for (const long n : {DayNumber(context.whole.from), DayNumber(context.held.from), DayNumber(context.held.to)}) {
+            hash.Number(n);
+        }
+        hash.Number(context.hasBefore);
+        hash.Number(context.hasAfter);
+        for (long n = from; n <= DayNumber(context.held.to); ++n) {
+            const HistoryDay* day = calendar_.AtNumber(n);
+            hash.Number(day != nullptr);
+            if (day == nullptr) continue;
+            hash.Bytes(day->dateText);
+            hash.Bytes({reinterpret_cast<const char*>(&day->record), sizeof day->record});
+            hash.Bytes(day->storedAt);
+        }
+        return hash.Hex();
+    }
+
+    std::string MonthKey(int year, int month) const {
+        const PeriodContext context = MonthContext(year, month);
+        return PeriodKey("month", context, DayNumber(context.held.from));
+    }
+
+    std::string YearKey(int year) const {
+        const PeriodContext context = YearContext(year);
+        return PeriodKey("year", context, DayNumber(context.held.from) - (kRecentDays - 1));
+    }
+
+    Page MonthPage(int year, int month) const {
+        const auto [whole, held, hasBefore, hasAfter] = MonthContext(year, month);
         const std::string title = std::string(MonthName(month)) + " " + std::to_string(year);
         std::string body = "<h1>" + title + "</h1>\n<p class=\"status\">" + PeriodStatus(whole, held) + "</p>\n" +
                            Counts(held);
         const CalendarDate before = DateOfDayNumber(DayNumber(whole.from) - 1);
         const CalendarDate after = DateOfDayNumber(DayNumber(whole.to) + 1);
-        const bool hasBefore = calendar_.Within(MonthPeriod(before.year, before.month)).has_value();
-        const bool hasAfter = calendar_.Within(MonthPeriod(after.year, after.month)).has_value();
         body += Neighbours("Other months", hasBefore ? MonthFile(before.year, before.month) : "",
                            std::string(MonthName(before.month)) + " " + std::to_string(before.year),
                            hasAfter ? MonthFile(after.year, after.month) : "",
@@ -362,25 +457,23 @@ private:
                 PeriodCharts("month", held) + "</section>\n";
         body += "<section aria-labelledby=\"days-title\">\n<h2 id=\"days-title\">Each day</h2>\n" +
                 DayTables("month", held) + "</section>\n";
-        return {MonthFile(year, month), title, "months.html", body};
+        return {MonthFile(year, month), title, "months.html", body, false};
     }
 
     Page YearPage(int year) const {
-        const Period whole = YearPeriod(year);
-        const Period held = *calendar_.Within(whole);
+        const auto [whole, held, hasBefore, hasAfter] = YearContext(year);
         const std::string title = "The year " + std::to_string(year);
         std::string body = "<h1>" + title + "</h1>\n<p class=\"status\">" + PeriodStatus(whole, held) + "</p>\n" +
                            Counts(held);
-        body += Neighbours("Other years", year > calendar_.First().year ? YearFile(year - 1) : "",
-                           std::to_string(year - 1), year < calendar_.Last().year ? YearFile(year + 1) : "",
-                           std::to_string(year + 1));
+        body += Neighbours("Other years", hasBefore ? YearFile(year - 1) : "", std::to_string(year - 1),
+                           hasAfter ? YearFile(year + 1) : "", std::to_string(year + 1));
         body += "<section aria-labelledby=\"charts-title\">\n<h2 id=\"charts-title\">Charts</h2>\n" +
                 PeriodCharts("year", held, Trend::Monthly) + "</section>\n";
         body += "<section aria-labelledby=\"months-title\">\n<h2 id=\"months-title\">By month</h2>\n" +
                 PeriodTables("year", "month, " + std::to_string(year), "Month", MonthRows(year),
                              PeriodRow{"The year", held}) +
                 "</section>\n";
-        return {YearFile(year), title, "years.html", body};
+        return {YearFile(year), title, "years.html", body, false};
     }
 
     Page Months() const {
@@ -453,8 +546,8 @@ private:
                            "own date text and every field of the record; the days never collected as gaps. Its "
                            "<code>schema</code> number changes only when a field changes meaning.</dd>\n"
                            "<dt><a href=\"days.csv\">days.csv</a></dt><dd>Every day, a row each, for a spreadsheet.</dd>\n"
-                           "<dt><a href=\"feed.xml\">feed.xml</a></dt><dd>An Atom feed with an entry for each day "
-                           "collected.</dd>\n"
+                           "<dt><a href=\"feed.xml\">feed.xml</a></dt><dd>An Atom feed with an entry for each of the "
+                           "last 60 days collected.</dd>\n"
                            "<dt><a href=\"badge.svg\">badge.svg</a></dt><dd>The last day's calls: <img src=\"badge.svg\" "
                            "alt=\"The badge\" width=\"" + std::to_string(BadgeWidth_px(source_, calendar_)) +
                            "\" height=\"20\"></dd>\n"
@@ -704,6 +797,10 @@ private:
 
     Page Overview() const {
         std::string body = "<h1>" + name_ + "</h1>\n" + Summary() + PictureSection();
+        if (source_.viewer) {
+            body += "<p class=\"viewer\"><a href=\"viewer/index.html\">Browse the days in the viewer itself</a>: "
+                    "the board's own screens as its last collect read it, a key at a time, in this browser.</p>\n";
+        }
         if (calendar_.Empty()) {
             body += "<p>No day of this board has a date of the MM/DD/YY form, so there are no periods to count.</p>\n";
             return {"index.html", "Overview", "index.html", body};
@@ -766,7 +863,7 @@ bool IsSiteFileName(std::string_view name) {
     static constexpr std::string_view kFixed[] = {"index.html", "months.html", "years.html",  "days.html",
                                                   "data.html",  "embed.html",  "style.css",   "history.json",
                                                   "days.csv",   "feed.xml",    "badge.svg",   "favicon.svg",
-                                                  kSiteChart};
+                                                  kSiteChart,   kSitePageRecord};
     for (const std::string_view fixed : kFixed) {
         if (name == fixed) return true;
     }
@@ -785,8 +882,10 @@ bool IsSiteFileName(std::string_view name) {
     return name.size() == 14 && name.starts_with("year-") && digits(5, 4) && name.ends_with(".html");
 }
 
-void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take) {
-    SiteWriter(source).Build(take);
+bool IsSiteFolderName(std::string_view name) { return name == kViewerFolder; }
+
+void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take, const KeptPage& kept) {
+    SiteWriter(source).Build(take, kept);
 }
 
 }  // namespace duvo::stat

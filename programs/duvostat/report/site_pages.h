@@ -18,16 +18,26 @@
 //                         a print style
 //   history.json          every day, ISO dates, with a schema version
 //   days.csv              every day, one row each
-//   feed.xml              an Atom feed, one entry a day collected
+//   feed.xml              an Atom feed, an entry for each of the last 60 days
 //   badge.svg             the last day's calls
 //   favicon.svg           the site's icon
 //   embed.html            the 10-day picture, for a board's own home page
 //   activity-10.png       the viewer's 640x200 chart of the last 10 days
 //                         collected, also the pages' link-preview image
+//   viewer/               the viewer itself, when it is installed (see
+//                         viewer_folder.h), linked from the overview
 //
 // Each page is the same bytes for the same history: the only time on it is
-// that of the last collect. Every text from the board is escaped, so no byte
-// of a DUVO.DAT or DuvoRead.Cfg can become markup.
+// that of the last collect, and only on the pages of the whole history (a
+// month's or a year's page has none, so that it stays as it was until its
+// own days change). Every text from the board is escaped, so no byte of a
+// DUVO.DAT or DuvoRead.Cfg can become markup.
+//
+// A month's and a year's page also have a key: a hash of everything the
+// page is made from (the board's texts, the period as the history cuts it,
+// its neighbours, and every day it shows or averages over). The same
+// program makes the same bytes from the same key, so a report can keep a
+// page it wrote before without making it again.
 
 #include <functional>
 #include <span>
@@ -42,6 +52,7 @@ namespace duvo::stat {
 struct SiteFile {
     std::string name;
     std::string bytes;
+    std::string key;  // a month's or a year's page: what it was made from; else empty
 };
 
 struct SiteSource {
@@ -49,13 +60,22 @@ struct SiteSource {
     std::span<const HistoryDay> days;  // every day, as ReadDays gives them
     std::string lastCollected;         // UTC, ISO 8601
     std::string chartPng;              // the 10-day picture's bytes
+    bool viewer = false;               // viewer/ is written beside the pages
 };
 
 inline constexpr std::string_view kSiteChart = "activity-10.png";
+// The report's record of the pages it made and from what (history_report.cpp).
+inline constexpr std::string_view kSitePageRecord = ".report-pages";
+
+// Whether the page `name`, made from `key`, is already there as made from
+// that key, and is kept: then it is not made again.
+using KeptPage = std::function<bool(const std::string& name, const std::string& key)>;
 
 // Every file of the site but the 10-day picture, which the caller draws,
-// handed to `take` one at a time, so that no more than one is held at once.
-void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take);
+// handed to `take` one at a time, so that no more than one is held at once;
+// a page that `kept` keeps is not made.
+void BuildSite(const SiteSource& source, const std::function<void(const SiteFile&)>& take,
+               const KeptPage& kept = nullptr);
 
 // The days the 10-day picture shows: the last ten dated ones in calendar
 // order (the last ten of all when none is dated).
@@ -64,5 +84,7 @@ std::vector<HistoryDay> PictureDays(std::span<const HistoryDay> days);
 // Whether a name in the report's folder is one the report writes (or wrote
 // in an earlier version).
 bool IsSiteFileName(std::string_view name);
+// The same for its folders: viewer/.
+bool IsSiteFolderName(std::string_view name);
 
 }  // namespace duvo::stat
