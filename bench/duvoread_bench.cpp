@@ -8,8 +8,8 @@
 // bench, not for the numbers. --bytes gives only the rows of bytes on the
 // wire, which no timing moves: a change that must leave the terminal's
 // output alone compares them before and after. --links gives only the rows
-// of slow and distant links, --history the history's, --start the start
-// to the first frame.
+// of slow and distant links, --history those of the history, --start those
+// of the start to the first frame.
 
 #include <cstdio>
 #include <cstring>
@@ -62,16 +62,15 @@ int main(int argc, char** argv) {
             std::fputs(FormatTable(LinkRows(kBuildDir, kBoardDir, 1)).c_str(), stdout);
             return 0;
         }
-        if (historyOnly) {
-            std::fputs(FormatTable(HistoryRows(kBuildDir, 5)).c_str(), stdout);
-            return 0;
-        }
         if (startOnly) {
             const XDisplay xDisplay;
-            std::fputs(FormatTable(StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), 21,
-                                                  kSharedBuildDir}))
+            std::fputs(FormatTable(StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), 21, kSharedBuildDir}))
                            .c_str(),
                        stdout);
+            return 0;
+        }
+        if (historyOnly) {
+            std::fputs(FormatTable(HistoryRows(kBuildDir, 5)).c_str(), stdout);
             return 0;
         }
         std::fprintf(stderr, "bench: bytes on the wire\n");
