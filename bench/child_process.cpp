@@ -156,10 +156,9 @@ ChildLaunch TerminalChild(std::vector<std::string> arguments, const std::filesys
     return launch;
 }
 
-void AnswerDeviceAttributes(int master, const std::string& output, bool& answered) {
-    constexpr std::string_view kAnswer = "\x1b[?62;22c";
+void AnswerDeviceAttributes(int master, const std::string& output, bool& answered, std::string_view answers) {
     if (answered || output.find("\x1b[c") == std::string::npos) return;
-    answered = write(master, kAnswer.data(), kAnswer.size()) == static_cast<ssize_t>(kAnswer.size());
+    answered = write(master, answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
 }
 
 bool ReadUntil(int fd, std::string& bytes, int timeout_ms, const std::function<bool(const std::string&)>& enough) {

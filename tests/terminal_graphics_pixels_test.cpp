@@ -20,6 +20,7 @@
 #include "platform/terminal/pixels/kitty_graphics.h"
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
+#include "platform/terminal/pixels/title_picture.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/screen_frames.h"
 
@@ -318,6 +319,32 @@ TEST(PixelPicture, AFrameShownBeforeComesBackAsItsOwnPicture) {
         picture.Invalidate();
         EXPECT_NE(picture.Show(FrameOfColours(2), cell, 24), first[1]) << "fitted into 24 rows";
     }
+}
+
+// The title's PNG, made at build time, is the title as drawn now, and it is
+// what a kitty terminal gets for it.
+TEST(PixelPicture, TheTitleUnderKittyIsItsPictureMadeAtBuildTime) {
+    const PcDisplay title = test::TitleFrames("typed\n")[0];
+    const PrebuiltPicture built = TitlePicture();
+    EXPECT_EQ(built.frameRuns, FrameRuns(title.frame)) << "the title's frame changed since the build";
+    const std::vector<std::uint8_t> png(built.png.begin(), built.png.end());
+    const auto decoded = DecodePng(png);
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->width_px, 640);
+    ASSERT_EQ(decoded->height_px, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) wrong += decoded->palette[decoded->Index(x, y)] != kPcPalette[title.Pixel(x, y)];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(png.size(), EncodeIndexedPng(ScaleFrame(title, 640, 200), kPcPalette).size()) << "smaller than zlib's";
+
+    PixelPicture picture(GraphicsMethod::Kitty);
+    EXPECT_TRUE(picture.Show(title, CellSize{8, 16}).find(Base64(png)) != std::string::npos);
+    // Any other frame is encoded as it comes.
+    PcDisplay changed = title;
+    changed.Pixel(0, 0) = 15;
+    picture.Invalidate();
+    EXPECT_TRUE(picture.Show(changed, CellSize{8, 16}).find(Base64(png)) == std::string::npos);
 }
 
 TEST(PixelPicture, SixelDrawsInDisplayModeAndNeedsTheCellSize) {

@@ -65,7 +65,8 @@ TEST(TerminalLink, TheProbeIsSentFirstAndALateAnswerStillGivesThePicture) {
         const char* name;
         int delay_ms;  // negative: never answers
     };
-    for (const Case& c : {Case{"50 ms", 50}, Case{"600 ms", 600}, Case{"2 s", 2000}, Case{"never", -1}}) {
+    // Each later than the first graphics screen waits for it.
+    for (const Case& c : {Case{"150 ms", 150}, Case{"600 ms", 600}, Case{"2 s", 2000}, Case{"never", -1}}) {
         SCOPED_TRACE(c.name);
         Pty pty;
         ASSERT_TRUE(pty.Ok());
