@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,9 @@ public:
         Mix(bytes);
     }
     void Number(long long value) {
-        char text[24];
-        const int length = std::snprintf(text, sizeof text, "%lld;", value);
-        Mix({text, static_cast<std::size_t>(length)});
+        char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        Mix({bytes, sizeof bytes});
     }
     std::string Hex() const {
         char text[40];

@@ -278,6 +278,11 @@ private:
     // totals, and the whole span's at the foot.
     std::string PeriodTables(const std::string& id, const std::string& what, const std::string& head,
                              const std::vector<PeriodRow>& rows, const std::optional<PeriodRow>& foot) const {
+        // Each period's sums once, for all of its tables.
+        std::vector<Sums> rowSums;
+        rowSums.reserve(rows.size());
+        for (const PeriodRow& period : rows) rowSums.push_back(calendar_.SumOf(period.period));
+        const Sums footSums = foot ? calendar_.SumOf(foot->period) : Sums{};
         std::string html = "<div class=\"tables\">\n";
         for (const FieldGroup& group : FieldGroups()) {
             const bool first = &group == &FieldGroups().front();
@@ -287,17 +292,16 @@ private:
                     HeadRow(head, group.fields,
                             first ? "<th scope=\"col\">Days</th><th scope=\"col\">Missing</th>" : "") +
                     "<tbody>\n";
-            const auto row = [&](const PeriodRow& period) {
-                const Sums sums = calendar_.SumOf(period.period);
+            const auto row = [&](const PeriodRow& period, const Sums& sums) {
                 std::string tr = "<tr" + PeriodAttributes(period.period) + "><th scope=\"row\">" + period.label + "</th>";
                 // The days are counted once, in the first table.
                 if (first) tr += Cell(std::to_string(sums.days)) + Cell(std::to_string(calendar_.MissingIn(period.period)));
                 for (const Field field : group.fields) tr += TotalCell(sums, field);
                 return tr + "</tr>\n";
             };
-            for (const PeriodRow& period : rows) html += row(period);
+            for (std::size_t i = 0; i < rows.size(); ++i) html += row(rows[i], rowSums[i]);
             html += "</tbody>\n";
-            if (foot) html += "<tfoot>\n" + row(*foot) + "</tfoot>\n";
+            if (foot) html += "<tfoot>\n" + row(*foot, footSums) + "</tfoot>\n";
             html += "</table></div>\n";
         }
         return html + "</div>\n";
