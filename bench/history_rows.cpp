@@ -353,6 +353,14 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
             }
             rows.push_back(row);
         }
+        // The day's row is flat only if the pages are: the picture's time
+        // must not stand for theirs.
+        TableRow& daily = rows[rows.size() - 2];
+        const TableRow& pages = rows.back();
+        if (daily.verdict == Verdict::Holds && pages.verdict != Verdict::Holds) {
+            daily.verdict = Verdict::Misses;
+            daily.goal += ", the pages too (next row)";
+        }
     }
     // `history` of every day, as CSV, beside sqlite3 writing the same rows
     // as CSV in the same order: both to /dev/null, so neither pays for a
