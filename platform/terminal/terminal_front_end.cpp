@@ -145,7 +145,7 @@ void TerminalFrontEnd::Paint() {
     Write(out);
     ++framesSent_;
     lastFrameBytes_ = out.size();
-    if (pacing_.On()) AskRoundTrip(out.size());
+    if (pacing_.WantsQuery(out.size())) AskRoundTrip(out.size());
 }
 
 void TerminalFrontEnd::ForgetShown() {
