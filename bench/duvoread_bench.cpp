@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "bench/door_rows.h"
 #include "bench/draw_cost_rows.h"
 #include "bench/graphics_rows.h"
 #include "bench/link_rows.h"
@@ -78,12 +79,15 @@ int main(int argc, char** argv) {
         Append(rows, TerminalWireRows(session));
         std::fprintf(stderr, "bench: graphics bytes\n");
         Append(rows, GraphicsRows(session));
+        std::fprintf(stderr, "bench: the door's bytes\n");
+        Append(rows, DoorBytesRows(session));
         if (bytesOnly) {
             std::fputs(FormatTable(rows).c_str(), stdout);
             return 0;
         }
         std::fprintf(stderr, "bench: slow and distant links\n");
         Append(rows, LinkRows(kBuildDir, kBoardDir, quick ? 1 : 3));
+        Append(rows, DoorSlowLineRows(session));
         std::fprintf(stderr, "bench: draw cost\n");
         Append(rows, DrawCostRows(quick ? 0.05 : 0.5));
         const XDisplay xDisplay;

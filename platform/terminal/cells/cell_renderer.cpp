@@ -133,7 +133,7 @@ void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row
     for (int column = 0; column < kTextColumns; ++column) {
         if (!Changed(cells, column, row, everything)) continue;
         const TerminalCell& cell = CellAt(cells, column, row);
-        if (IsBlank(cell) && profile_.backColourErase) {
+        if (IsBlank(cell) && profile_.backColourErase && profile_.eraseCharacters) {
             if (const int end = EraseBlanks(out, cells, column, row); end > column) {
                 column = end - 1;
                 continue;

@@ -43,11 +43,34 @@ void MoveBrightBackgrounds(TerminalGrid& grid) {
     }
 }
 
+std::optional<DoorScreen> DoorCells(const PcDisplay& display, const DoorConnection& connection) {
+    DoorScreen screen;
+    screen.cursorColumn = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
+    if (display.mode == DisplayMode::Graphics) {
+        const MosaicSymbols symbols =
+            connection.charset.HasHalfBlocks() ? MosaicSymbols::HalfBlocks : MosaicSymbols::Blanks;
+        screen.cells = RenderTerminalCells(display, nullptr, symbols, connection.rows);
+    } else {
+        // On 24 rows a blank row goes first, as in the terminal
+        // (screen_fitting.h); the viewer's screens all fit.
+        const std::optional<FittedText> fitted =
+            FitTextScreen(TextScreenCells(display), display.cursorRow, connection.rows);
+        if (!fitted) return std::nullopt;
+        screen.cells = fitted->cells;
+        screen.cursorRow = fitted->cursorRow;
+    }
+    MoveBrightBackgrounds(screen.cells);
+    return screen;
+}
+
 DoorFrontEnd::DoorFrontEnd(DoorConnection connection)
     : connection_(std::move(connection)),
       renderer_(RenderProfile{.charset = connection_.charset,
                               .colours = ColourMode::AnsiBbs,
-                              .backColourErase = false,
+                              // ED and EL fill with the current background
+                              // in BBS terminals, as in ANSI.SYS.
+                              .backColourErase = true,
+                              .eraseCharacters = false,
                               .repeat = false,
                               .bareLineFeed = false,
                               .mayWrapAtOnce = true,
@@ -128,24 +151,9 @@ void DoorFrontEnd::Present(const PcDisplay& display) {
     // and may wait for a key on its way out: there is no one to show it to.
     if (closed_) return;
     Start();
-    const int rows = connection_.rows;
+    const std::optional<DoorScreen> screen = DoorCells(display, connection_);
+    if (!screen) return;
     const bool graphics = display.mode == DisplayMode::Graphics;
-    TerminalGrid cells;
-    std::optional<int> cursorRow = display.cursorRow;
-    if (graphics) {
-        const MosaicSymbols symbols =
-            connection_.charset.HasHalfBlocks() ? MosaicSymbols::HalfBlocks : MosaicSymbols::Blanks;
-        cells = RenderTerminalCells(display, nullptr, symbols, rows);
-        cursorRow = std::nullopt;
-    } else {
-        // On 24 rows a blank row goes first, as in the terminal
-        // (screen_fitting.h); the viewer's screens all fit.
-        const std::optional<FittedText> fitted = FitTextScreen(TextScreenCells(display), display.cursorRow, rows);
-        if (!fitted) return;
-        cells = fitted->cells;
-        cursorRow = fitted->cursorRow;
-    }
-    MoveBrightBackgrounds(cells);
     if (graphics) {
         graphics_ = display;
     } else if (graphics_) {
@@ -155,9 +163,9 @@ void DoorFrontEnd::Present(const PcDisplay& display) {
         pictureShown_ = false;
         picture_.Invalidate();
     }
-    shown_ = cells;
-    shownColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
-    shownRow_ = cursorRow;
+    shown_ = screen->cells;
+    shownColumn_ = screen->cursorColumn;
+    shownRow_ = screen->cursorRow;
     presented_ = true;
     UpdateNotice(Clock::now());
     Paint();

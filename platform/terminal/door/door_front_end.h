@@ -159,6 +159,16 @@ private:
     struct sigaction oldHangup_ {};
 };
 
+// A screen as the door shows it: its cells on the connection's rows, and
+// its cursor (nullopt: hidden, on a graphics screen); nullopt for a text
+// screen that does not fit.
+struct DoorScreen {
+    TerminalGrid cells;
+    int cursorColumn = 0;
+    std::optional<int> cursorRow;
+};
+std::optional<DoorScreen> DoorCells(const PcDisplay& display, const DoorConnection& connection);
+
 // A grid with no bright background: a half block whose background is
 // bright turns into the other half with the colours swapped, a blank or a
 // full block on a bright background into a full block in that colour; a
