@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 60
 # folder that has them keeps them.
 DEPS = build
 TESTS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,OFF)
-deb: DEPS = build deb
+deb: DEPS = build web deb
 web: DEPS = build web
 test test-deps deb-check: DEPS = build web deb test
 test: TESTS = ON

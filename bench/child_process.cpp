@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -17,26 +20,32 @@
 namespace duvo::bench {
 namespace {
 
-// In the child, between fork and exec: only async-signal-safe calls, plus
-// putenv on strings the parent made.
-[[noreturn]] void BecomeChild(const ChildLaunch& launch, char* const* arguments, const std::vector<char*>& environment) {
-    if (launch.ownTerminal) {
-        setsid();
-        ioctl(launch.inputFd, TIOCSCTTY, 0);
+// Fails the launch, naming the program, when a posix_spawn call does.
+void Check(int error, const ChildLaunch& launch) {
+    if (error != 0)
+        throw std::runtime_error("cannot start " + launch.arguments[0] + ": " + std::strerror(error));
+}
+
+// Our environment, with the launch's settings in place of ours of the same
+// names.
+std::vector<std::string> EnvironmentOf(const ChildLaunch& launch) {
+    std::vector<std::string> settings;
+    for (char** setting = environ; *setting; ++setting) {
+        const std::string_view ours = *setting;
+        const std::string_view name = ours.substr(0, ours.find('='));
+        const bool replaced = std::any_of(launch.environment.begin(), launch.environment.end(),
+                                          [&](const std::string& given) { return given.starts_with(std::string(name) + '='); });
+        if (!replaced) settings.emplace_back(ours);
     }
-    const int nothing = open("/dev/null", O_RDWR);
-    dup2(launch.inputFd >= 0 ? launch.inputFd : nothing, STDIN_FILENO);
-    dup2(launch.outputFd >= 0 ? launch.outputFd : nothing, STDOUT_FILENO);
-    dup2(launch.errorFd >= 0 ? launch.errorFd : nothing, STDERR_FILENO);
-    if (launch.extraFd == 3) {
-        fcntl(3, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
-    } else if (launch.extraFd >= 0) {
-        dup2(launch.extraFd, 3);
-    }
-    for (char* setting : environment) putenv(setting);
-    if (chdir(launch.folder.c_str()) != 0) _exit(126);
-    execv(arguments[0], arguments);
-    _exit(127);
+    settings.insert(settings.end(), launch.environment.begin(), launch.environment.end());
+    return settings;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& string : strings) pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 }  // namespace
@@ -45,35 +54,76 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// posix_spawn, not fork: the bench holds a large heap by the time it starts
+// programs, and copying its page tables for each child (several
+// milliseconds at a few hundred MB) would be timed with every run, ours and
+// the anchor's alike, narrowing their ratio.
 pid_t StartChild(const ChildLaunch& launch) {
-    std::vector<std::string> strings = launch.arguments;
-    std::vector<char*> arguments;
-    for (std::string& argument : strings) arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
-    std::vector<std::string> settings = launch.environment;
-    std::vector<char*> environment;
-    for (std::string& setting : settings) environment.push_back(setting.data());
+    std::vector<std::string> argumentStrings = launch.arguments;
+    std::vector<std::string> environmentStrings = EnvironmentOf(launch);
+    std::vector<char*> arguments = Pointers(argumentStrings);
+    std::vector<char*> environment = Pointers(environmentStrings);
 
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("cannot start " + launch.arguments[0]);
-    if (child == 0) BecomeChild(launch, arguments.data(), environment);
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    Check(posix_spawnattr_init(&attributes), launch);
+    Check(posix_spawn_file_actions_init(&actions), launch);
+    // Given to the child as its fd 3 from a copy, whatever number it has
+    // here, since dup2 onto itself would keep it close-on-exec.
+    const int extra = launch.extraFd >= 0 ? fcntl(launch.extraFd, F_DUPFD_CLOEXEC, 10) : -1;
+    const std::string terminalPath = "/proc/self/fd/" + std::to_string(launch.inputFd);
+    int error = 0;
+    const auto then = [&](int result) {
+        if (error == 0) error = result;
+    };
+    if (launch.ownTerminal) {
+        // In a session of its own, the terminal opened again becomes its
+        // controlling terminal.
+        then(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID));
+        then(posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath.c_str(), O_RDWR, 0));
+    } else if (launch.inputFd >= 0) {
+        then(posix_spawn_file_actions_adddup2(&actions, launch.inputFd, STDIN_FILENO));
+    } else {
+        then(posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+    }
+    const std::pair<int, int> outputs[] = {{launch.outputFd, STDOUT_FILENO}, {launch.errorFd, STDERR_FILENO}};
+    for (const auto& [fd, number] : outputs) {
+        if (fd >= 0) then(posix_spawn_file_actions_adddup2(&actions, fd, number));
+        else then(posix_spawn_file_actions_addopen(&actions, number, "/dev/null", O_WRONLY, 0));
+    }
+    if (extra >= 0) then(posix_spawn_file_actions_adddup2(&actions, extra, 3));
+    then(posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str()));
+    pid_t child = -1;
+    if (error == 0) error = posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (extra >= 0) close(extra);
+    Check(error, launch);
     return child;
 }
 
 int WaitForChild(pid_t child, int timeout_ms) {
-    const Clock::time_point start = Clock::now();
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0) return -1;
-        if (MillisecondsSince(start) > timeout_ms) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
+    // The end is seen the moment it comes, through a pidfd: a look every few
+    // milliseconds would round runs of a few milliseconds to its step.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    bool ended = false;
+    if (pidfd >= 0) {
+        pollfd end{pidfd, POLLIN, 0};
+        ended = poll(&end, 1, timeout_ms) > 0;
+        close(pidfd);
+    } else {
+        // No pidfd (a kernel before 5.3): looks at short intervals.
+        const Clock::time_point start = Clock::now();
+        for (int status = 0; MillisecondsSince(start) <= timeout_ms;) {
+            const pid_t done = waitpid(child, &status, WNOHANG);
+            if (done < 0) return -1;
+            if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (!ended) kill(child, SIGKILL);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -106,10 +156,9 @@ ChildLaunch TerminalChild(std::vector<std::string> arguments, const std::filesys
     return launch;
 }
 
-void AnswerDeviceAttributes(int master, const std::string& output, bool& answered) {
-    constexpr std::string_view kAnswer = "\x1b[?62;22c";
+void AnswerDeviceAttributes(int master, const std::string& output, bool& answered, std::string_view answers) {
     if (answered || output.find("\x1b[c") == std::string::npos) return;
-    answered = write(master, kAnswer.data(), kAnswer.size()) == static_cast<ssize_t>(kAnswer.size());
+    answered = write(master, answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
 }
 
 bool ReadUntil(int fd, std::string& bytes, int timeout_ms, const std::function<bool(const std::string&)>& enough) {

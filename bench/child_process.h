@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duvo::bench {
@@ -56,10 +57,16 @@ struct Pty {
 // of the xterm kind would start it.
 ChildLaunch TerminalChild(std::vector<std::string> arguments, const std::filesystem::path& folder, const Pty& pty);
 
+// What a terminal with neither kitty graphics nor sixel answers to the
+// viewer's graphics probe, and what kitty answers.
+inline constexpr std::string_view kPlainTerminalAnswers = "\x1b[?62;22c";
+inline constexpr std::string_view kKittyAnswers = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+
 // Plays the terminal's part for the viewer's graphics probe: once `output`
 // (what the program wrote so far) holds the DA1 query, answers it on
-// `master` as a terminal with neither kitty graphics nor sixel does.
-void AnswerDeviceAttributes(int master, const std::string& output, bool& answered);
+// `master` with `answers`.
+void AnswerDeviceAttributes(int master, const std::string& output, bool& answered,
+                            std::string_view answers = kPlainTerminalAnswers);
 
 // Reads what the fd has until `enough` says the bytes so far are enough, or
 // `timeout_ms` passes, or the fd ends. Returns whether it was enough.

@@ -2,13 +2,14 @@
 // and floors, and prints one table (Markdown) on standard output. Details,
 // and anything that went wrong, go to standard error.
 //
-//   duvoread-bench [--quick | --bytes | --links]
+//   duvoread-bench [--quick | --bytes | --links | --history | --start]
 //
 // --quick runs fewer start-up pairs and shorter benchmarks: for trying the
 // bench, not for the numbers. --bytes gives only the rows of bytes on the
 // wire, which no timing moves: a change that must leave the terminal's
 // output alone compares them before and after. --links gives only the rows
-// of slow and distant links.
+// of slow and distant links, --history those of the history, --start those
+// of the start to the first frame.
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "bench/door_rows.h"
 #include "bench/draw_cost_rows.h"
 #include "bench/graphics_rows.h"
 #include "bench/link_rows.h"
@@ -50,14 +52,22 @@ int main(int argc, char** argv) {
     const bool bytesOnly = argc == 2 && std::strcmp(argv[1], "--bytes") == 0;
     const bool linksOnly = argc == 2 && std::strcmp(argv[1], "--links") == 0;
     const bool historyOnly = argc == 2 && std::strcmp(argv[1], "--history") == 0;
-    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly && !historyOnly)) {
-        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links | --history]\n");
+    const bool startOnly = argc == 2 && std::strcmp(argv[1], "--start") == 0;
+    if (argc > 2 || (argc == 2 && !quick && !bytesOnly && !linksOnly && !historyOnly && !startOnly)) {
+        std::fprintf(stderr, "usage: duvoread-bench [--quick | --bytes | --links | --history | --start]\n");
         return 2;
     }
     std::vector<TableRow> rows;
     try {
         if (linksOnly) {
             std::fputs(FormatTable(LinkRows(kBuildDir, kBoardDir, 1)).c_str(), stdout);
+            return 0;
+        }
+        if (startOnly) {
+            const XDisplay xDisplay;
+            std::fputs(FormatTable(StartTimeRows({kBuildDir, kBenchDir, kBoardDir, xDisplay.Name(), 21, kSharedBuildDir}))
+                           .c_str(),
+                       stdout);
             return 0;
         }
         if (historyOnly) {
@@ -69,12 +79,15 @@ int main(int argc, char** argv) {
         Append(rows, TerminalWireRows(session));
         std::fprintf(stderr, "bench: graphics bytes\n");
         Append(rows, GraphicsRows(session));
+        std::fprintf(stderr, "bench: the door's bytes\n");
+        Append(rows, DoorBytesRows(session));
         if (bytesOnly) {
             std::fputs(FormatTable(rows).c_str(), stdout);
             return 0;
         }
         std::fprintf(stderr, "bench: slow and distant links\n");
         Append(rows, LinkRows(kBuildDir, kBoardDir, quick ? 1 : 3));
+        Append(rows, DoorSlowLineRows(session));
         std::fprintf(stderr, "bench: draw cost\n");
         Append(rows, DrawCostRows(quick ? 0.05 : 0.5));
         const XDisplay xDisplay;

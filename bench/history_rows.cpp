@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,21 +51,6 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The child's end, seen the moment it comes: WaitForChild looks every 2 ms,
-// which at runs of a few milliseconds would round ours and the anchor's to
-// the same step. Through a pidfd, so the wait still has its timeout.
-int WaitPrecisely(pid_t child) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    if (pidfd < 0) return WaitForChild(child, kRunTimeout_ms);
-    pollfd ended{pidfd, POLLIN, 0};
-    const int ready = ::poll(&ended, 1, kRunTimeout_ms);
-    ::close(pidfd);
-    if (ready <= 0) ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return ready > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs the program to its end; its time, or nothing when it failed.
 std::optional<double> TimedRun(std::vector<std::string> arguments, const fs::path& folder) {
     ChildLaunch launch;
@@ -74,7 +58,7 @@ std::optional<double> TimedRun(std::vector<std::string> arguments, const fs::pat
     launch.folder = folder;
     const Clock::time_point start = Clock::now();
     const pid_t child = StartChild(launch);
-    const int status = WaitPrecisely(child);
+    const int status = WaitForChild(child, kRunTimeout_ms);
     const double elapsed_ms = MillisecondsSince(start);
     return status == 0 ? std::optional<double>(elapsed_ms) : std::nullopt;
 }

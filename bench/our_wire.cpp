@@ -39,8 +39,9 @@ std::string AnswersOf(GraphicsMethod method) {
 
 }  // namespace
 
-OurWire::OurWire(GraphicsMethod terminalOffers, bool trueColour)
+OurWire::OurWire(GraphicsMethod terminalOffers, bool trueColour, std::chrono::milliseconds answerDelay)
     : pty_(kTextColumns, kTextRows, kTextColumns * kCellWidth_px, kTextRows * kCellHeight_px),
+      answerDelay_(answerDelay),
       frontEnd_(pty_.terminal, pty_.terminal, FixedEnvironment(trueColour)) {
     // The pty stays in the modes a login leaves (cooked, output processing
     // on) until the front end sets its own, and the probe is answered only
@@ -58,9 +59,9 @@ OurWire::~OurWire() {
 std::string OurWire::Present(const PcDisplay& display) {
     frontEnd_.Present(display);
     // As in the viewer, the front end then waits for a key, and takes in
-    // whatever answer comes meanwhile (a picture it allows is sent then): the
-    // probe's answers are typed by now, so a key behind them ends the wait.
-    for (int waited_ms = 0; waited_ms < 1000; ++waited_ms) {
+    // whatever answer comes meanwhile (a picture it allows is sent then): a
+    // key typed once the probe's answers are ends the wait.
+    for (int waited_ms = 0; waited_ms < 1000 + answerDelay_.count(); ++waited_ms) {
         {
             std::lock_guard lock(mutex_);
             if (probeAnswered_) break;
@@ -106,14 +107,15 @@ void OurWire::Drain() {
     char buffer[65536];
     while (!stopping_) {
         pollfd ready{pty_.master, POLLIN, 0};
-        if (poll(&ready, 1, 5) <= 0) continue;
-        const ssize_t count = read(pty_.master, buffer, sizeof buffer);
-        if (count <= 0) continue;
+        const bool readable = poll(&ready, 1, 1) > 0;
+        const ssize_t count = readable ? read(pty_.master, buffer, sizeof buffer) : 0;
         std::lock_guard lock(mutex_);
-        output_.append(buffer, static_cast<std::size_t>(count));
-        // The probe ends in DA1: its answers go back as soon as it is read.
+        if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
+        // The probe ends in DA1: its answers go back once it is read and the
+        // link's round trip has passed.
         constexpr std::string_view kDeviceQuery = "\x1b[c";
-        if (!probeAnswered_ && output_.find(kDeviceQuery) != std::string::npos) {
+        if (!probeRead_ && output_.find(kDeviceQuery) != std::string::npos) probeRead_ = std::chrono::steady_clock::now();
+        if (!probeAnswered_ && probeRead_ && std::chrono::steady_clock::now() >= *probeRead_ + answerDelay_) {
             probeAnswered_ = true;
             if (write(pty_.master, probeAnswers_.data(), probeAnswers_.size()) !=
                 static_cast<ssize_t>(probeAnswers_.size()))

@@ -4,7 +4,8 @@
 // of 80x25 cells of 8x16 pixels, where the bench plays a terminal of one
 // kind, in the modes the front end sets itself (the pty starts cooked, as a
 // login's terminal does). The terminal's answers to the front end's
-// graphics probe are typed as soon as the probe has been read:
+// graphics probe are typed once the probe has been read, at once or after
+// a link's round trip (`answerDelay`), while the front end runs on:
 //   Mosaic: a terminal with neither kitty graphics nor sixel (DA1 only);
 //   Kitty:  one that answers the kitty query OK;
 //   Sixel:  one whose DA1 lists sixel.
@@ -13,7 +14,9 @@
 // the counts do not depend on the terminal the bench itself runs in.
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,7 +29,8 @@ namespace duvo::bench {
 
 class OurWire {
 public:
-    explicit OurWire(GraphicsMethod terminalOffers = GraphicsMethod::Mosaic, bool trueColour = false);
+    explicit OurWire(GraphicsMethod terminalOffers = GraphicsMethod::Mosaic, bool trueColour = false,
+                     std::chrono::milliseconds answerDelay = {});
     ~OurWire();
     OurWire(const OurWire&) = delete;
     OurWire& operator=(const OurWire&) = delete;
@@ -45,6 +49,8 @@ private:
     std::mutex mutex_;
     std::string output_;
     std::string probeAnswers_;
+    std::chrono::milliseconds answerDelay_;
+    std::optional<std::chrono::steady_clock::time_point> probeRead_;  // under mutex_
     bool probeAnswered_ = false;  // under mutex_
     std::atomic<bool> stopping_ = false;
     std::thread reader_;

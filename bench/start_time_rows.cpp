@@ -103,9 +103,10 @@ std::optional<double> HeadlessFirstFrame(const StartTimeSetup& setup, const fs::
 // A run of a program in an 80x25 pseudo-terminal until `enough` holds for
 // what it wrote (with no `enough`, for a second and a half, and `bytesOut`
 // gets what it wrote); then Ctrl-C. The bench answers the graphics probe as
-// a plain terminal would.
+// soon as it reads it, with `answers`.
 std::optional<double> OnPty(const StartTimeSetup& setup, const std::vector<std::string>& command,
-                            const std::function<bool(const std::string&)>& enough, std::string* bytesOut = nullptr) {
+                            const std::function<bool(const std::string&)>& enough, std::string* bytesOut = nullptr,
+                            std::string_view answers = kPlainTerminalAnswers) {
     constexpr int kCalibration_ms = 1500;
     Pty pty(80, 25);
     const Clock::time_point start = Clock::now();
@@ -113,7 +114,7 @@ std::optional<double> OnPty(const StartTimeSetup& setup, const std::vector<std::
     std::string bytes;
     bool answered = false;
     const bool arrived = ReadUntil(pty.master, bytes, enough ? kStartTimeout_ms : kCalibration_ms, [&](const std::string& b) {
-        AnswerDeviceAttributes(pty.master, b, answered);
+        AnswerDeviceAttributes(pty.master, b, answered, answers);
         return enough && enough(b);
     });
     const double elapsed_ms = MillisecondsSince(start);
@@ -202,29 +203,39 @@ std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup) {
     // The first frame in a terminal is the bytes the program sends before it
     // waits for Enter on the title: counted once, then awaited in each run.
     // The floor writes those same bytes, from a file, to the same kind of
-    // pseudo-terminal.
+    // pseudo-terminal. On a plain terminal they are the title's mosaic; on
+    // kitty its picture.
     std::string firstFrame;
-    if (Executable(terminal)) OnPty(setup, {terminal.string()}, nullptr, &firstFrame);
-    // A DA1 asked once the probe's answer is in paces the next frame; it
-    // waits for that answer and is no part of the first frame.
-    constexpr std::string_view kPacingQuery = "\x1b[c";
-    if (firstFrame.ends_with(kPacingQuery) && firstFrame.size() > kPacingQuery.size())
-        firstFrame.resize(firstFrame.size() - kPacingQuery.size());
-    const std::size_t frame_bytes = firstFrame.size();
-    const auto whole = [&](const std::string& b) { return b.size() >= frame_bytes; };
+    std::size_t frame_bytes = 0;
     const fs::path frameFile = fs::temp_directory_path() / ("duvoread-bench-frame-" + std::to_string(getpid()));
-    if (frame_bytes > 0) {
+    const auto whole = [&](const std::string& b) { return b.size() >= frame_bytes; };
+    const std::pair<std::string_view, const char*> terminals[] = {{kPlainTerminalAnswers, ""},
+                                                                  {kKittyAnswers, ", kitty"}};
+    for (const auto& [answers, kind] : terminals) {
+        const std::string measure = std::string("Start to first frame: terminal (pty)") + kind;
+        std::string frame;
+        if (Executable(terminal)) OnPty(setup, {terminal.string()}, nullptr, &frame, answers);
+        // A DA1 asked once the probe's answer is in paces the next frame; it
+        // waits for that answer and is no part of the first frame.
+        constexpr std::string_view kPacingQuery = "\x1b[c";
+        if (frame.ends_with(kPacingQuery) && frame.size() > kPacingQuery.size())
+            frame.resize(frame.size() - kPacingQuery.size());
+        frame_bytes = frame.size();
+        if (frame_bytes == 0) {
+            rows.push_back(NotMeasuredRow(measure, "n/a (not built)", "<= 2.00x floor"));
+            continue;
+        }
         std::FILE* file = std::fopen(frameFile.c_str(), "wb");
-        const bool written = file && std::fwrite(firstFrame.data(), 1, frame_bytes, file) == frame_bytes;
+        const bool written = file && std::fwrite(frame.data(), 1, frame_bytes, file) == frame_bytes;
         if (file) std::fclose(file);
         if (!written) throw std::runtime_error("cannot write " + frameFile.string());
-        rows.push_back(Interleaved("Start to first frame: terminal (pty)", "C program, same bytes", setup.pairs, 2.0,
-                                   [&] { return OnPty(setup, {terminal.string()}, whole); },
+        rows.push_back(Interleaved(measure, "C program, same bytes", setup.pairs, 2.0,
+                                   [&] { return OnPty(setup, {terminal.string()}, whole, nullptr, answers); },
                                    [&] { return OnPty(setup, {bare.string(), frameFile.string()}, whole); }));
         fs::remove(frameFile);
-    } else {
-        rows.push_back(NotMeasuredRow("Start to first frame: terminal (pty)", "n/a (not built)", "<= 2.00x floor"));
+        if (*kind == '\0') firstFrame = frame;
     }
+    frame_bytes = firstFrame.size();
 
     // Each linking side by side: the shared build's program against this
     // build's, in interleaved pairs.

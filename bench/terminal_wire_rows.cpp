@@ -1,6 +1,7 @@
 #include "bench/terminal_wire_rows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -34,6 +35,7 @@ struct Step {
     std::size_t bytes = 0;
     std::string difference;  // empty when the terminal showed the picture
     bool sentImage = false;  // a kitty (APC G) or sixel (DCS) image
+    std::size_t besideImages = 0;  // the bytes outside the images
 };
 
 // The bytes without their kitty images (APC strings), which this libvterm
@@ -43,6 +45,17 @@ std::string WithoutImages(std::string bytes) {
     for (std::size_t at = bytes.find("\x1b_"); at != std::string::npos; at = bytes.find("\x1b_", at)) {
         const std::size_t end = bytes.find("\x1b\\", at);
         bytes.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    return bytes;
+}
+
+// The bytes without their images of either kind (APC and DCS strings).
+std::string WithoutAnyImages(std::string bytes) {
+    for (std::string_view start : {"\x1b_", "\x1bP"}) {
+        for (std::size_t at = bytes.find(start); at != std::string::npos; at = bytes.find(start, at)) {
+            const std::size_t end = bytes.find("\x1b\\", at);
+            bytes.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+        }
     }
     return bytes;
 }
@@ -62,7 +75,7 @@ std::vector<Step> Play(const std::vector<const PcDisplay*>& displays, const Pain
         steps.push_back(Step{bytes.size(),
                              imageOnly ? std::string()
                                        : PictureDifference(screen, picture.cells, picture.cursorColumn, picture.cursorRow),
-                             sentImage});
+                             sentImage, WithoutAnyImages(bytes).size()});
     }
     return steps;
 }
@@ -80,10 +93,10 @@ std::string ChafaPicture(const PcDisplay& display, GraphicsMethod method) {
 }
 
 Painted PlayAll(const std::vector<const PcDisplay*>& displays, GraphicsMethod method = GraphicsMethod::Mosaic,
-                bool trueColour = false) {
+                bool trueColour = false, std::chrono::milliseconds answerDelay = {}) {
     Painted painted;
     {
-        OurWire wire(method, trueColour);
+        OurWire wire(method, trueColour, answerDelay);
         painted.ours = Play(displays, [&](const PcDisplay& display) { return wire.Present(display); });
     }
     {
@@ -109,7 +122,13 @@ enum class Goal {
     // text screen after one. The floor counts cells only, so it is left out.
     ImageAtMostAnchor,
     TextAfterImageAtMostAnchor,
+    // The graphics screen as the image alone, no mosaic cells beside it.
+    PictureOnly,
 };
+
+// What may go beside a picture sent alone: the probe, the clear, the cursor
+// hidden and saved, the round trip's DA1.
+constexpr std::size_t kBesidePictureAllowance = 128;
 
 // Near the floor: within 5 % of it.
 constexpr double kFloorAllowance = 1.05;
@@ -149,6 +168,7 @@ TableRow RowOf(const std::string& measure, const Painted& painted, std::size_t i
             row.ratio.clear();
             holds = holds && ours.bytes == 0;
             break;
+        case Goal::PictureOnly:
         case Goal::ImageAtMostAnchor:
         case Goal::TextAfterImageAtMostAnchor:
             row.anchor += " (ncurses + chafa)";
@@ -156,15 +176,24 @@ TableRow RowOf(const std::string& measure, const Painted& painted, std::size_t i
             row.ratio = FormatRatio(Ratio(ours.bytes, anchor.bytes)) + " of anchor";
             row.goal = "<= anchor";
             holds = holds && ours.bytes <= anchor.bytes;
-            if (goal == Goal::ImageAtMostAnchor && !ours.sentImage) {
+            if (goal != Goal::TextAfterImageAtMostAnchor && !ours.sentImage) {
                 row.ours += " (no image)";
                 holds = false;
+            }
+            if (goal != Goal::TextAfterImageAtMostAnchor)
+                row.ours += ", " + FormatBytes(static_cast<double>(ours.besideImages)) + " beside the image";
+            if (goal == Goal::PictureOnly) {
+                row.goal += ", picture only (<= " + std::to_string(kBesidePictureAllowance) + " B beside it)";
+                holds = holds && ours.besideImages <= kBesidePictureAllowance;
             }
             break;
     }
     row.verdict = VerdictOf(holds);
     return row;
 }
+
+// A round trip of a link across the world, longer than the front end waits.
+constexpr std::chrono::milliseconds kSlowAnswer{200};
 
 }  // namespace
 
@@ -191,9 +220,15 @@ std::vector<TableRow> TerminalWireRows(const SessionScreens& session) {
         const Painted pixels = PlayAll(
             {&session.title, &session.firstDay, &session.secondDay, &session.chart, &session.secondDayAgain}, method);
         const std::string suffix = std::string(" (") + name + ")";
-        rows.push_back(RowOf("Terminal: first paint, title" + suffix, pixels, 0, Goal::ImageAtMostAnchor));
+        rows.push_back(RowOf("Terminal: first paint, title" + suffix + ", answer at once", pixels, 0, Goal::PictureOnly));
         rows.push_back(RowOf("Terminal: G -> chart" + suffix, pixels, 3, Goal::ImageAtMostAnchor));
         rows.push_back(RowOf("Terminal: Enter, chart -> day 2" + suffix, pixels, 4, Goal::TextAfterImageAtMostAnchor));
+        // Over a link whose round trip is longer than the front end waits,
+        // the mosaic goes first and the picture once the answer is in.
+        const Painted slow = PlayAll({&session.title}, method, false, kSlowAnswer);
+        rows.push_back(RowOf("Terminal: first paint, title" + suffix + ", answer after " +
+                                 std::to_string(kSlowAnswer.count()) + " ms",
+                             slow, 0, Goal::ImageAtMostAnchor));
     }
     return rows;
 }

@@ -18,13 +18,21 @@ void Shortest(std::string& best, const std::string& candidate) {
     if (candidate.size() < best.size()) best = candidate;
 }
 
-std::size_t Utf8Length(char32_t glyph) {
+}  // namespace
+
+std::size_t FloorPainter::GlyphLength(char32_t glyph) const {
     std::string bytes;
-    AppendUtf8(bytes, glyph);
+    AppendGlyph(bytes, glyph);
     return bytes.size();
 }
 
-}  // namespace
+void FloorPainter::AppendGlyph(std::string& out, char32_t glyph) const {
+    if (codes_.utf8) {
+        AppendUtf8(out, glyph);
+    } else {
+        out += static_cast<char>(Cp437FromUnicode(glyph).value_or('?'));
+    }
+}
 
 bool CellChanged(const TerminalCell& before, const TerminalCell& after) {
     return before.glyph != after.glyph || before.background != after.background ||
@@ -93,14 +101,14 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
                 if (changed(c)) end = c + 1;
             }
             const int count = end - column;
-            if (IsBlank(cell.glyph) && !wrapped) {
+            if (IsBlank(cell.glyph) && !wrapped && codes_.eraseCharacters) {
                 // ECH leaves the cursor, so unless the row ends there the next
                 // move must cover the run.
                 const std::size_t erase = Sequence(count, 'X').size() + (end < kTextColumns ? Sequence(count, 'C').size() : 0);
                 // Against writing the blanks, or one blank and REP, which
                 // moves the cursor past them too.
                 std::size_t write = static_cast<std::size_t>(count);
-                if (count > 1) write = std::min(write, 1 + Sequence(count - 1, 'b').size());
+                if (count > 1 && codes_.repeat) write = std::min(write, 1 + Sequence(count - 1, 'b').size());
                 if (erase < write) {
                     if (cell.background != background_) {
                         AppendPcColours(out, -1, cell.background, colours_, background_);
@@ -112,10 +120,11 @@ std::string FloorPainter::PaintFrom(const TerminalGrid& cells, int cursorColumn,
                 }
             }
             SetPen(out, cell);
-            AppendUtf8(out, cell.glyph);
+            AppendGlyph(out, cell.glyph);
             int written = 1;
             const std::string repeat = Sequence(count - 1, 'b');
-            if (count > 1 && repeat.size() < static_cast<std::size_t>(count - 1) * Utf8Length(cell.glyph)) {
+            if (codes_.repeat && count > 1 &&
+                repeat.size() < static_cast<std::size_t>(count - 1) * GlyphLength(cell.glyph)) {
                 out += repeat;
                 written = count;
             }
@@ -146,7 +155,7 @@ std::string FloorPainter::Along(const TerminalGrid& cells, int row, int from, in
         const TerminalCell& between = CellAt(cells, c, row);
         if (between.background != background_ || (!IsBlank(between.glyph) && between.foreground != foreground_))
             return best;
-        AppendUtf8(rewrite, between.glyph);
+        AppendGlyph(rewrite, between.glyph);
     }
     Shortest(best, rewrite);
     return best;
@@ -163,7 +172,7 @@ std::string FloorPainter::Move(const TerminalGrid& cells, int column, int row) c
     const std::string down = row > row_ ? std::string(static_cast<std::size_t>(row - row_), '\n') : vertical;
     if (column_ >= 0) {
         Shortest(best, vertical + Along(cells, row, column_, column));
-        Shortest(best, down + Along(cells, row, column_, column));
+        if (codes_.bareLineFeed) Shortest(best, down + Along(cells, row, column_, column));
     }
     Shortest(best, "\r" + down + Along(cells, row, 0, column));
     return best;

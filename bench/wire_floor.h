@@ -35,9 +35,20 @@
 
 namespace duvo::bench {
 
+// The codes the floor may use beyond CUP, the moves, CR, BS, SGR and ED, and
+// how glyphs go: all of them by default; a BBS terminal (ANSI-BBS) has no
+// ECH and no REP, and reads CP437 over a line where LF may come with CR.
+struct FloorCodes {
+    bool eraseCharacters = true;  // ECH
+    bool repeat = true;           // REP
+    bool bareLineFeed = true;     // LF straight down in the same column
+    bool utf8 = true;             // else one byte a glyph (CP437)
+};
+
 class FloorPainter {
 public:
-    explicit FloorPainter(ColourMode colours = ColourMode::Ansi16) : colours_(colours) {}
+    explicit FloorPainter(ColourMode colours = ColourMode::Ansi16, FloorCodes codes = {})
+        : colours_(colours), codes_(codes) {}
 
     std::string Paint(const TerminalGrid& cells, int cursorColumn, int cursorRow);
 
@@ -49,7 +60,11 @@ private:
     std::string Along(const TerminalGrid& cells, int row, int from, int to) const;
     void SetPen(std::string& out, const TerminalCell& cell);
 
+    std::size_t GlyphLength(char32_t glyph) const;
+    void AppendGlyph(std::string& out, char32_t glyph) const;
+
     ColourMode colours_;
+    FloorCodes codes_;
     std::optional<TerminalGrid> painted_;
     int column_ = -1;  // -1: not known (nothing sent yet, or a wrap is pending)
     int row_ = -1;

@@ -53,6 +53,7 @@ int RunDoor(const ViewerOptions& options) {
     connection.rows = drop.screenRows;
     connection.minutesLeft = options.minutes.value_or(drop.minutesLeft);
     if (options.idleMinutes) connection.idleMinutes = *options.idleMinutes;
+    connection.askForPictures = drop.ansi;
     // For the tests of the time limits, which cannot wait for minutes: a
     // minute of that many milliseconds (1 to 60000).
     if (const char* minute = std::getenv("DUVOREAD_DOOR_MINUTE_MS")) {

@@ -2,55 +2,30 @@
 // hands it the board's two files, embedded in the page or fetched beside it,
 // and each run is one call of duvo_run; "Run again" calls it once more.
 //
-// The files are laid out in the browser's memory as on a disk: DuvoRead.Cfg
-// in the current folder and DUVO.DAT where the configuration says, so the
-// viewer reads them exactly as it reads a board on Linux, and a missing or
-// bad file gives its own run-time error. There is no terminal under a page,
-// so a file failure's report is written on the screen, as in the window.
+// The files are laid out in the page's memory as on a disk
+// (platform/web/memory_files.h): DuvoRead.Cfg in the current folder and
+// DUVO.DAT where the configuration says, so the viewer reads them exactly
+// as it reads a board on Linux, and a missing or bad file gives its own
+// run-time error. There is no terminal under a page, so a file failure's
+// report is written on the screen, as in the window.
 #include <emscripten.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/byte_source.h"
 #include "core/day_table.h"
 #include "core/driver.h"
 #include "core/reader_config.h"
 #include "platform/program_halt.h"
+#include "platform/web/memory_files.h"
 #include "platform/web/web_front_end.h"
 #include "screens/viewer_screens.h"
 
 namespace {
-
-constexpr const char* kBoardFolder = "/board";
-
-// Writes the whole file, replacing one of that name; false on any failure.
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    bool written = true;
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return ::close(fd) == 0 && written;
-}
-
-// The folders of `path` below the current one, made where missing.
-void MakeParentFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return;
-    }
-}
 
 // Where the configuration `cfg` looks for DUVO.DAT, as a path in memory; empty
 // when the configuration itself is bad (the run reports that).
@@ -67,21 +42,17 @@ std::string DayTablePath(std::string_view cfg) {
     }
 }
 
-// The board as the run will find it: each file given is written, each one
-// not given is left out, so that the viewer reports it missing.
+// The board as the run will find it: each file given is there, each one
+// not given is not, so that the viewer reports it missing.
 void LayOutBoard(const char* cfg, int cfgLength, const char* dat, int datLength) {
-    ::mkdir(kBoardFolder, 0755);
-    ::chdir(kBoardFolder);
-    ::unlink(duvo::kConfigFileName);
-    if (cfgLength < 0) return;
-    const std::string_view cfgBytes(cfg, static_cast<std::size_t>(cfgLength));
-    WriteWholeFile(duvo::kConfigFileName, cfgBytes);
-    const std::string datPath = DayTablePath(cfgBytes);
-    if (datPath.empty()) return;
-    ::unlink(datPath.c_str());
-    if (datLength < 0) return;
-    MakeParentFolders(datPath);
-    WriteWholeFile(datPath, std::string_view(dat, static_cast<std::size_t>(datLength)));
+    std::vector<std::pair<std::string, std::string>> files;
+    if (cfgLength >= 0) {
+        const std::string_view cfgBytes(cfg, static_cast<std::size_t>(cfgLength));
+        files.emplace_back(duvo::kConfigFileName, std::string(cfgBytes));
+        const std::string datPath = DayTablePath(cfgBytes);
+        if (!datPath.empty() && datLength >= 0) files.emplace_back(datPath, std::string(dat, static_cast<std::size_t>(datLength)));
+    }
+    duvo::SetMemoryFiles(std::move(files));
 }
 
 }  // namespace

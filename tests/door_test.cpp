@@ -17,6 +17,7 @@
 #include "platform/terminal/door/drop_file.h"
 #include "platform/terminal/door/telnet_stream.h"
 #include "platform/program_halt.h"
+#include "tests/support/screen_frames.h"
 #include "tests/support/vterm_screen.h"
 
 namespace duvo {
@@ -416,7 +417,8 @@ TEST(DoorTime, OnlyTheCallersKeysPutTheIdleLimitOff) {
         // Telnet commands (NOP, a window size) are no keys.
         for (int i = 0; i < 6; ++i) {
             std::this_thread::sleep_for(milliseconds(100));
-            caller.Type(std::string("\xFF\xF1\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0", 11));
+            // Nor is an answer to a question (DA1's).
+            caller.Type(std::string("\xFF\xF1\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0\x1B[?62;4c", 19));
         }
     });
     const auto start = steady_clock::now();
@@ -427,6 +429,49 @@ TEST(DoorTime, OnlyTheCallersKeysPutTheIdleLimitOff) {
     // 400 ms after the key, not after the last command (1100 ms).
     EXPECT_GE(idle, milliseconds(500));
     EXPECT_LT(idle, milliseconds(1000));
+}
+
+// What the caller's terminal answers, and what the door makes of it: the
+// questions it sends (DA1 first, CTerm's own only to CTerm), and whether the
+// title goes as a sixel picture. The answers are never keys.
+TEST(DoorPictures, AnswerStreamsDecideThePictures) {
+    const std::string cterm = "\x1b[=67;84;101;114;109;49;51;49c";
+    const struct {
+        const char* name;
+        std::string answers;
+        bool sixel;
+        bool cterm;  // asked CTerm's question; the status line freed
+    } cases[] = {
+        {"DA1 with sixel", "\x1b[?62;4;22c", true, false},
+        {"DA1 with sixel first", "\x1b[?4c", true, false},
+        {"DA1 without", "\x1b[?1;2c", false, false},
+        {"14 is not 4", "\x1b[?64;14;44c", false, false},
+        {"CTerm with pixel operations", cterm + "\x1b[<0;1;2;3;4;5;6;7c", true, true},
+        {"CTerm without", cterm + "\x1b[<0;1;2;3c", false, true},
+        {"not CTerm", "\x1b[=65;66c\x1b[<0;4c", false, false},
+        {"CTerm's attributes unasked", "\x1b[<0;4c", false, false},
+        {"CTerm's name cut short", "\x1b[=67;84;101;114c\x1b[<4c", false, false},
+        {"no answer", "", false, false},
+        {"a second DA1 changes nothing", "\x1b[?1;2c\x1b[?4c", false, false},
+    };
+    for (const auto& c : cases) {
+        Caller caller;
+        {
+            DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(), .askForPictures = true});
+            door.Present(test::TitleFrames("\n")[0]);
+            caller.Type(c.answers + "x");
+            EXPECT_EQ(door.NextKey(), KeyEvent::Character('x')) << c.name;
+        }
+        std::string sent;
+        for (const auto& chunk : caller.Chunks()) sent += chunk.second;
+        EXPECT_EQ(sent.rfind("\x1b[c", 0), 0u) << c.name << ": DA1 first";
+        EXPECT_EQ(sent.find("\x1b[c", 1), std::string::npos) << c.name << ": DA1 once";
+        EXPECT_EQ(sent.find("\x1b[<c") != std::string::npos, c.cterm) << c.name;
+        EXPECT_EQ(sent.find("\x1bP") != std::string::npos, c.sixel) << c.name << ": the sixel picture";
+        EXPECT_EQ(sent.find("\x1b[0$~") != std::string::npos, c.cterm && c.sixel) << c.name << ": row 25 freed";
+        // Given back at the end.
+        EXPECT_EQ(sent.find("\x1b[1$~") != std::string::npos, c.cterm && c.sixel) << c.name;
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/terminal/terminal_front_end.h"
 #include "tests/support/pty.h"
@@ -116,6 +118,62 @@ TEST(TerminalGraphics, KittyAnswerGivesThePictureAloneAndKeysTypedMeanwhileArriv
     Answer(pty, kDeviceAnswer);
     frontEnd.Close();
     EXPECT_TRUE(pty.Output().starts_with("\x1b[?25h")) << "the cursor comes back";
+}
+
+// The first graphics screen waits a little for the probe's answer: from a
+// terminal that answers at once it is the picture alone, with no mosaic the
+// picture would hide; from one that answers later, the mosaic until then.
+TEST(TerminalGraphics, AGraphicsScreenWaitsBrieflyForTheProbesAnswer) {
+    constexpr std::string_view kKittyAnswers = "\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+    {
+        SCOPED_TRACE("answered during the wait");
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+        // The terminal reads the probe, then answers.
+        std::thread terminal([&pty, kKittyAnswers] {
+            pollfd probe = {pty.Master(), POLLIN, 0};
+            poll(&probe, 1, 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pty.Type(kKittyAnswers);
+        });
+        frontEnd.Present(GraphicsScreen());
+        terminal.join();
+        const std::string shown = pty.Output();
+        EXPECT_TRUE(shown.starts_with(kQueryStart));
+        EXPECT_TRUE(Contains(shown, kKittyImage));
+        EXPECT_FALSE(Contains(shown, "Exits")) << "no mosaic before the picture";
+        Answer(pty, kDeviceAnswer);
+        frontEnd.Close();
+    }
+    {
+        SCOPED_TRACE("answered after the wait");
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+        frontEnd.Present(GraphicsScreen());
+        const std::string mosaic = pty.Output();
+        EXPECT_FALSE(Contains(mosaic, kKittyImage));
+        VtermScreen screen;
+        screen.Feed(mosaic);
+        EXPECT_EQ(screen.RowText(2).substr(1, 13), "[Enter] Exits");
+        // The answer comes while the screen waits for a key.
+        pty.Type(std::string(kKittyAnswers) + "k");
+        EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
+        EXPECT_TRUE(Contains(pty.Output(), kKittyImage));
+        Answer(pty, kDeviceAnswer);
+        frontEnd.Close();
+    }
+    {
+        SCOPED_TRACE("a text screen first");
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal(), kXterm);
+        const auto start = std::chrono::steady_clock::now();
+        frontEnd.Present(TextScreen());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, TerminalFrontEnd::kProbeWait) << "it never waits";
+        frontEnd.Close();
+    }
 }
 
 TEST(TerminalGraphics, SixelAnswerDrawsAtTheReportedCellSize) {

@@ -65,7 +65,8 @@ TEST(TerminalLink, TheProbeIsSentFirstAndALateAnswerStillGivesThePicture) {
         const char* name;
         int delay_ms;  // negative: never answers
     };
-    for (const Case& c : {Case{"50 ms", 50}, Case{"600 ms", 600}, Case{"2 s", 2000}, Case{"never", -1}}) {
+    // Each later than the first graphics screen waits for it.
+    for (const Case& c : {Case{"150 ms", 150}, Case{"600 ms", 600}, Case{"2 s", 2000}, Case{"never", -1}}) {
         SCOPED_TRACE(c.name);
         Pty pty;
         ASSERT_TRUE(pty.Ok());
@@ -145,6 +146,36 @@ TEST(LinkPacing, APatienceOfTwiceTheRoundTripThenTheQuestionAgain) {
         EXPECT_FALSE(pacing.Holding());
         pacing.QuerySent(150, at(6000));
         EXPECT_TRUE(pacing.Holding()) << "a left-over answer frees no later frame";
+    }
+}
+
+// A link that answers at once is asked after a small frame only now and
+// then; a slow one after every frame, and any link after a large one.
+TEST(LinkPacing, OnAQuickLinkSmallFramesGoUnasked) {
+    const auto t0 = Clock::now();
+    auto at = [&](int ms) { return t0 + milliseconds(ms); };
+    struct Case {
+        const char* name;
+        int roundTrip_ms;
+        int askedOfSixteen;
+    };
+    // Locally the probe's answer alone is not enough to go by: the first
+    // frame asks, then every eighth.
+    for (const Case& c : {Case{"local", 1, 2}, Case{"9600 baud", 50, 16}}) {
+        SCOPED_TRACE(c.name);
+        LinkPacing pacing;
+        EXPECT_FALSE(pacing.WantsQuery(100)) << "a terminal not known to answer is not asked";
+        pacing.QuerySent(0, at(0));
+        pacing.AnswersCame(1, at(c.roundTrip_ms));
+        int asked = 0, now = 1000;
+        for (int frame = 0; frame < 16; ++frame, now += 1000) {
+            if (!pacing.WantsQuery(120)) continue;
+            ++asked;
+            pacing.QuerySent(120, at(now));
+            pacing.AnswersCame(1, at(now + c.roundTrip_ms));
+        }
+        EXPECT_EQ(asked, c.askedOfSixteen);
+        EXPECT_TRUE(pacing.WantsQuery(1000)) << "a large frame is always asked";
     }
 }
 

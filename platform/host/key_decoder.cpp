@@ -280,6 +280,10 @@ bool KeyDecoder::TakeAnswer(std::uint8_t finalByte) {
         if (answers_) answers_->push_back({TerminalAnswer::Kind::DeviceAttributes, text.substr(1)});
         return true;
     }
+    if (finalByte == 'c' && (text.front() == '=' || text.front() == '<')) {
+        if (answers_) answers_->push_back({TerminalAnswer::Kind::PrivateAttributes, text});
+        return true;
+    }
     if (finalByte == 't') {
         if (answers_) answers_->push_back({TerminalAnswer::Kind::WindowReport, text});
         return true;

@@ -46,6 +46,9 @@ struct TerminalAnswer {
         WindowReport,        // ESC [ text t
         ApplicationCommand,  // ESC _ text, ended by ST or BEL
         DeviceControl,       // ESC P text, ended by ST or BEL
+        // ESC [ = text c and ESC [ < text c: CTerm's identity and its own
+        // attributes; the text starts with its '=' or '<'.
+        PrivateAttributes,
     };
     Kind kind;
     std::string text;

@@ -16,7 +16,17 @@ int MillisecondsBetween(LinkPacing::Clock::time_point then, LinkPacing::Clock::t
 
 }  // namespace
 
-void LinkPacing::QuerySent(std::size_t frameBytes, Clock::time_point now) { owed_.push_back(Query{now, frameBytes}); }
+void LinkPacing::QuerySent(std::size_t frameBytes, Clock::time_point now) {
+    owed_.push_back(Query{now, frameBytes});
+    framesUnasked_ = 0;
+}
+
+bool LinkPacing::WantsQuery(std::size_t frameBytes) {
+    if (!On()) return false;
+    const bool quick = quickAnswers_ >= kQuickAnswersNeeded;
+    if (quick && frameBytes <= kSmallFrameBytes && ++framesUnasked_ < kQuickFramesAsked) return false;
+    return true;
+}
 
 void LinkPacing::AnswersCame(int count, Clock::time_point now) {
     for (; count > 0; --count) {
@@ -28,6 +38,7 @@ void LinkPacing::AnswersCame(int count, Clock::time_point now) {
         if (owed_.empty()) continue;
         const Query query = owed_.front();
         owed_.pop_front();
+        quickAnswers_ = MillisecondsBetween(query.sentAt, now) < kQuickRoundTrip_ms ? quickAnswers_ + 1 : 0;
         if (query.frameBytes > kSmallFrameBytes) continue;
         roundTrips_ms_.push_back(std::max(0, MillisecondsBetween(query.sentAt, now)));
         if (roundTrips_ms_.size() > kRoundTripsKept) roundTrips_ms_.pop_front();
@@ -47,6 +58,7 @@ int LinkPacing::Left_ms(Clock::time_point now) const {
 LinkPacing::Overdue LinkPacing::CheckOverdue(Clock::time_point now) {
     if (!Holding() || MillisecondsBetween(owed_.back().sentAt, now) < Patience_ms()) return Overdue::No;
     owed_.clear();
+    quickAnswers_ = 0;
     if (++unansweredAsks_ >= kAsksBeforeStopping) {
         off_ = true;
         return Overdue::StopPacing;

@@ -17,9 +17,16 @@
 // it no longer answers: pacing stops. A terminal that never answered is
 // never paced.
 //
+// A link that answers at once needs no pacing of its small frames: where
+// the last kQuickAnswersNeeded round trips or more (after frames of any
+// size) were each under kQuickRoundTrip_ms, a small frame goes without a
+// query (3 bytes out, an
+// answer back), but every kQuickFramesAsked-th still asks, so a link that
+// slows down is seen.
+//
 // Usage: tell it of every DA1 query sent (QuerySent, the probe's too) and
-// of every DA1 answer read (AnswersCame); ask Holding() before sending a
-// frame, and while it holds, wake after Left_ms() and call CheckOverdue,
+// of every DA1 answer read (AnswersCame); after a frame, send a query if
+// WantsQuery says so; ask Holding() before sending a frame, and while it holds, wake after Left_ms() and call CheckOverdue,
 // sending the query again when it says so. It knows nothing of the front
 // end: it keeps counts and times only.
 
@@ -42,8 +49,16 @@ public:
     // that they do not reach the shell as typed text.
     static constexpr int kLeastFinalWait_ms = 1000;
 
+    // Round trips this short (a local terminal, a LAN) pace nothing.
+    static constexpr int kQuickRoundTrip_ms = 10;
+    static constexpr int kQuickAnswersNeeded = 2;
+    static constexpr int kQuickFramesAsked = 8;
+
     // A DA1 query went out, after a frame of `frameBytes` (0: no frame).
     void QuerySent(std::size_t frameBytes, Clock::time_point now);
+    // Whether a frame of `frameBytes` just sent is to be followed by a query:
+    // whenever pacing is on, but for the small frames of a quick link.
+    bool WantsQuery(std::size_t frameBytes);
     // `count` DA1 answers came.
     void AnswersCame(int count, Clock::time_point now);
 
@@ -78,6 +93,10 @@ private:
     // The round trips of the last few queries after small frames.
     std::deque<int> roundTrips_ms_;
     int unansweredAsks_ = 0;
+    // Small frames sent unasked on a quick link since the last query.
+    int framesUnasked_ = 0;
+    // Answers in a row that came within kQuickRoundTrip_ms.
+    int quickAnswers_ = 0;
     bool answered_ = false;
     bool off_ = false;
 };

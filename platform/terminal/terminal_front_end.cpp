@@ -88,7 +88,8 @@ void TerminalFrontEnd::SendProbe() {
     if (insideMultiplexer_) graphicsMethod_ = GraphicsMethod::Mosaic;
     asked_ = true;
     Write(insideMultiplexer_ ? std::string(TerminalAnswers::DeviceQuery()) : TerminalAnswers::Query(!PixelCellSize()));
-    pacing_.QuerySent(0, Clock::now());
+    probeSent_ = Clock::now();
+    pacing_.QuerySent(0, probeSent_);
 }
 
 void TerminalFrontEnd::AskRoundTrip(std::size_t frameBytes) {
@@ -132,13 +133,19 @@ void TerminalFrontEnd::Paint() {
         const int rows = size && size->rows < kTextRows ? size->rows : kTextRows;
         renderer_.SetWrapsAtLastColumn(size && size->columns == kTextColumns);
         out = model_->mode == DisplayMode::Graphics ? PaintGraphics(*model_, rows) : PaintText(*model_, rows);
+        // The mosaic is made while the probe's answer travels; once it is in,
+        // the picture alone takes the mosaic's place.
+        if (model_->mode == DisplayMode::Graphics && WaitForProbeAnswer() && PictureShows()) {
+            out = PaintGraphics(*model_, rows);
+            dirty_ = false;
+        }
     }
     paintedSize_ = size;
     if (out.empty()) return;
     Write(out);
     ++framesSent_;
     lastFrameBytes_ = out.size();
-    if (pacing_.On()) AskRoundTrip(out.size());
+    if (pacing_.WantsQuery(out.size())) AskRoundTrip(out.size());
 }
 
 void TerminalFrontEnd::ForgetShown() {
@@ -432,6 +439,22 @@ void TerminalFrontEnd::WaitForOwedAnswers() {
         if (ready < 0 && errno != EINTR && errno != EAGAIN) return;
         if (ready > 0) ReadInput();
     }
+}
+
+bool TerminalFrontEnd::WaitForProbeAnswer() {
+    // Once the terminal has said how it shows pictures, or where it is never
+    // asked (inside a multiplexer, or not a terminal), nothing is awaited.
+    if (!asked_ || answerTaken_ || graphicsMethod_) return false;
+    const auto deadline = probeSent_ + kProbeWait;
+    while (!answerTaken_ && !inputEnded_ && keys_.size() < kMaxKeysAhead) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd fd = {inputFd_, POLLIN, 0};
+        const int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) break;
+        if (ready > 0) ReadInput();
+    }
+    return answerTaken_;
 }
 
 void TerminalFrontEnd::Close() {

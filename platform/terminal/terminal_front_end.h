@@ -23,8 +23,11 @@
 // first thing sent is the graphics probe (terminal_answers.h), ahead of the
 // first screen, so its answer travels while the first picture goes out. The
 // answer is taken whenever it comes: a graphics screen showing at the time,
-// and every later one, then uses the picture. Until then a graphics screen
-// is the cell mosaic (mosaic.h); once the terminal is known to show pixels
+// and every later one, then uses the picture. A graphics screen presented
+// before the answer waits for it up to kProbeWait after the probe went out,
+// so a terminal that answers at once gets the picture alone; over a slower
+// link it is the cell mosaic (mosaic.h) until the answer comes. A text
+// screen never waits. Once the terminal is known to show pixels
 // (kitty or sixel, graphics_output.h), a graphics screen is sent as the
 // picture alone, never as mosaic cells that the picture would hide, and the
 // cursor is hidden while it shows, as on the PC. Inside tmux or screen only
@@ -92,6 +95,11 @@ public:
     // the next key read ends the program with it.
     static constexpr int kOutputLostExitCode = 74;
 
+    // How long after the probe a graphics screen waits for its answer: a
+    // local terminal answers within a few milliseconds, one across a
+    // country within tens; longer, and the mosaic goes first.
+    static constexpr std::chrono::milliseconds kProbeWait{50};
+
     // See above; for the program's own terminal, not for tests' terminals
     // whose TERM is the test runner's.
     void RefuseUnfitTerminal() { refuseUnfitTerminal_ = true; }
@@ -148,6 +156,9 @@ private:
     // How long the key wait may sleep: -1 for ever.
     int WaitTimeout_ms() const;
     void WaitForOwedAnswers();
+    // A graphics screen's wait for the probe's answer (kProbeWait): whether
+    // it came during the wait.
+    bool WaitForProbeAnswer();
 
     void Write(std::string_view bytes);
     std::optional<TerminalSize> Size() const;
@@ -201,6 +212,7 @@ private:
     TerminalAnswers answers_;
     int answersCounted_ = 0;
     bool answerTaken_ = false;
+    Clock::time_point probeSent_;
     int framesSent_ = 0;
     std::size_t lastFrameBytes_ = 0;
     LinkPacing pacing_;

@@ -9,7 +9,7 @@
 #include "platform/window/window_keys.h"
 
 // The page's side (web_host.js): Module.duvoHost.
-EM_JS(void, duvo_host_present, (const std::uint8_t* shown, const std::uint8_t* hidden, int blinks, const char* text),
+EM_JS(void, duvo_host_present, (const std::uint32_t* shown, const std::uint32_t* hidden, int blinks, const char* text),
       { Module.duvoHost.present(shown, hidden, blinks, UTF8ToString(text)); });
 EM_ASYNC_JS(std::uint32_t, duvo_host_next_key, (), { return await Module.duvoHost.nextKey(); });
 
@@ -24,15 +24,11 @@ constexpr std::uint32_t kAltBit = 1U << 26;
 constexpr std::uint32_t kAltGraphBit = 1U << 27;
 constexpr std::uint32_t kNumLockBit = 1U << 28;
 
-// The picture as a canvas takes it: R, G, B, A a pixel.
-void ToCanvasBytes(const RgbImage& image, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(image.pixels.size() * 4);
-    std::size_t at = 0;
-    for (const RgbPixel pixel : image.pixels) {
-        bytes[at++] = static_cast<std::uint8_t>(pixel >> 16);
-        bytes[at++] = static_cast<std::uint8_t>(pixel >> 8);
-        bytes[at++] = static_cast<std::uint8_t>(pixel);
-        bytes[at++] = 0xFF;
+// The picture as a canvas takes it, in place: R, G, B, A a pixel in memory
+// order, which is A B G R in a little-endian word.
+void ToCanvasPixels(std::vector<RgbPixel>& pixels) {
+    for (RgbPixel& pixel : pixels) {
+        pixel = 0xFF000000U | (pixel & 0xFFU) << 16 | (pixel & 0xFF00U) | (pixel >> 16 & 0xFFU);
     }
 }
 
@@ -105,9 +101,13 @@ std::string ScreenText(const PcDisplay& display) {
 }
 
 void WebFrontEnd::Present(const PcDisplay& display) {
-    ToCanvasBytes(ComposeScreen(display, CursorPhase::Shown), shown_);
+    shown_ = ComposeScreen(display, CursorPhase::Shown).pixels;
+    ToCanvasPixels(shown_);
     const bool blinks = CursorOnScreen(display);
-    if (blinks) ToCanvasBytes(ComposeScreen(display, CursorPhase::Hidden), hidden_);
+    if (blinks) {
+        hidden_ = ComposeScreen(display, CursorPhase::Hidden).pixels;
+        ToCanvasPixels(hidden_);
+    }
     duvo_host_present(shown_.data(), blinks ? hidden_.data() : shown_.data(), blinks ? 1 : 0,
                       ScreenText(display).c_str());
 }

@@ -58,8 +58,9 @@ public:
 
 private:
     std::deque<KeyEvent> keys_;
-    std::vector<std::uint8_t> shown_;
-    std::vector<std::uint8_t> hidden_;
+    // The two halves of the blink, as the canvas takes them.
+    std::vector<std::uint32_t> shown_;
+    std::vector<std::uint32_t> hidden_;
 };
 
 }  // namespace duvo

@@ -23,7 +23,10 @@ check_stream() {  # FILE: the door's bytes hold only ANSI-BBS
 import re, sys
 data = open(sys.argv[1], "rb").read()
 allowed = re.compile(rb"\x1b\[(?:[0-9;]*[HABCDJKm]|\?25[hl])")
-rest = allowed.sub(b"", data)
+# The one question, DA1, first; this caller does not answer it.
+if not data.startswith(b"\x1b[c") or data.count(b"\x1b[c") != 1 or b"\x1b[<c" in data:
+    sys.exit("DA1 is not the one question, asked first")
+rest = allowed.sub(b"", data[3:])
 bad = [b for b in rest if b < 0x20 and b not in (0x08, 0x0a, 0x0d)]
 if bad or b"\x1b" in rest:
     sys.exit("a byte or sequence beyond ANSI-BBS: %r" % sorted(set(bad))[:5])

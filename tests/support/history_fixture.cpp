@@ -114,8 +114,12 @@ ProgramRun HistoryBoardFolder::Run(std::string_view command, std::vector<std::st
 void ExecuteSql(const std::string& database, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_open(database.c_str(), &db);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    // The bench links this file without GoogleTest: a failure is thrown,
+    // which a test reports as its own.
+    const bool done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const std::string message = done ? std::string() : sqlite3_errmsg(db);
     sqlite3_close(db);
+    if (!done) throw std::runtime_error(database + ": " + sql + ": " + message);
 }
 
 std::vector<std::string> QueryColumn(const std::string& database, const std::string& sql) {

@@ -73,7 +73,7 @@ async function openPage(url, viewport = { width: 1024, height: 768 }) {
     // run-time error's case is missing on purpose.
     page.on('console', (message) => {
         const resource = message.location()?.url ?? '';
-        if (message.type() === 'error' && !/\/(favicon\.ico|none\.cfg)$/.test(resource)) {
+        if (message.type() === 'error' && !/\/(favicon\.ico|none\.cfg|none\.dat)$/.test(resource)) {
             consoleErrors.push(`${url}: ${message.text()} (${resource})`);
         }
     });
@@ -286,18 +286,38 @@ const site = `http://127.0.0.1:${server.address().port}`;
     check(dateOf(await screenText(page)) === '03/02/94', 'over HTTP the files named beside the page are read');
     await page.close();
 }
-{
-    // A configuration that is not there: the viewer's own run-time error,
-    // on the screen. Its first row is the DOS report, the same pixels as the
-    // window's; the words under it name the folder each one runs in.
-    const page = await openPage(`${site}/index.html?cfg=b/none.cfg&dat=b/DUVO.DAT`);
+// A missing or bad file: the viewer's own run-time error, on the screen,
+// with its DOS number. Its first row is the DOS report, the same pixels as
+// the window's on the same files; the words under it name the folder each
+// one runs in.
+const cfgText = (count, folder = 'BOARD') => `Night Owl BBS\r\nJ. Doe\r\n${folder}\r\n${count}\r\n`;
+fs.writeFileSync(path.join(board, 'b', 'bad.cfg'), cfgText('12a'));
+fs.writeFileSync(path.join(board, 'b', 'elsewhere.cfg'), cfgText(25, 'NOPE'));
+fs.writeFileSync(path.join(board, 'b', 'short.dat'), fs.readFileSync(path.join(demoDir, 'board', 'duvo.dat')).subarray(0, 1124));
+const errorCases = [
+    { name: 'a missing configuration', query: 'cfg=b/none.cfg&dat=b/DUVO.DAT', error: '002', files: {} },
+    { name: 'a missing folder', query: 'cfg=b/elsewhere.cfg&dat=b/none.dat', error: '003',
+        files: { 'DuvoRead.Cfg': 'b/elsewhere.cfg' } },
+    { name: 'a day table of 1124 bytes', query: 'cfg=b/DuvoRead.Cfg&dat=b/short.dat', error: '100',
+        files: { 'DuvoRead.Cfg': 'b/DuvoRead.Cfg', 'BOARD/DUVO.DAT': 'b/short.dat' } },
+    { name: 'a day count of 12a', query: 'cfg=b/bad.cfg&dat=b/DUVO.DAT', error: '106',
+        files: { 'DuvoRead.Cfg': 'b/bad.cfg', 'BOARD/DUVO.DAT': 'b/DUVO.DAT' } },
+];
+for (const test of errorCases) {
+    const page = await openPage(`${site}/index.html?${test.query}`);
     const text = await screenText(page);
-    check(/^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\./.test(text), `a missing file gives the run-time error: ${text}`);
-    const empty = fs.mkdtempSync(path.join(work, 'empty-'));
-    check(samePixels(await canvasBytes(page), referenceScreens(empty, ''), 16),
-        "the run-time error's line is the window's pixels");
+    check(new RegExp(`^Runtime error ${test.error} at [0-9A-F]{4}:[0-9A-F]{4}\\.`).test(text),
+        `${test.name} gives run-time error ${test.error}: ${text}`);
+    const folder = fs.mkdtempSync(path.join(work, 'error-'));
+    for (const [name, from] of Object.entries(test.files)) {
+        fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+        fs.copyFileSync(path.join(board, from), path.join(folder, name));
+    }
+    check(samePixels(await canvasBytes(page), referenceScreens(folder, ''), 16),
+        `${test.name}: the run-time error's line is the window's pixels`);
     await press(page, 'Enter');
-    check(await ended(page) && await exitCode(page) === '2', 'after a key the run ends with error 2, the screen kept');
+    check(await ended(page) && await exitCode(page) === String(Number(test.error)),
+        `${test.name}: after a key the run ends with error ${test.error}, the screen kept`);
     await page.close();
 }
 {

@@ -63,36 +63,50 @@ std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn,
         PaintAll(out, cells, cursorColumn, windowCursorRow, everything);
         return out;
     }
-    // The changes alone, where the screen is known, or a clear and then
-    // every cell that the clear does not already show. A clear erases in the
-    // current background, so each background of the picture is tried: a
-    // screen mostly of one colour then costs nothing for its blanks.
-    std::optional<std::string> best;
-    Shown bestShown;
-    const auto consider = [&](std::string&& out) {
-        if (!best || out.size() < best->size()) {
-            best = std::move(out);
-            bestShown = shown_;
-        }
-    };
-    const Shown before = shown_;
-    if (before.cells) {
-        std::string out;
-        PaintAll(out, cells, cursorColumn, windowCursorRow, false);
-        consider(std::move(out));
+    // A clear erases in the current background: in one of the picture's
+    // common ones, its blanks there cost nothing, and its glyphs there need
+    // no change of background. Which costs least depends on how the cells
+    // lie (long runs of black are cheap anyway), so the two most common are
+    // tried.
+    std::array<int, 16> backgrounds{}, blanks{};
+    int changed = 0;
+    for (int at = 0; at < rowCount * kTextColumns; ++at) {
+        const TerminalCell& cell = cells[static_cast<std::size_t>(at)];
+        ++backgrounds[cell.background & 15];
+        if (IsBlank(cell)) ++blanks[cell.background & 15];
+        if (shown_.cells && !LooksSame((*shown_.cells)[static_cast<std::size_t>(at)], cell)) ++changed;
     }
-    std::array<bool, 16> present{};
-    for (int at = 0; at < rowCount * kTextColumns; ++at) present[cells[static_cast<std::size_t>(at)].background & 15] = true;
-    for (int background = 0; background < 16; ++background) {
-        if (!present[static_cast<std::size_t>(background)]) continue;
+    std::array<int, 16> byCount;
+    for (int colour = 0; colour < 16; ++colour) byCount[static_cast<std::size_t>(colour)] = colour;
+    std::stable_sort(byCount.begin(), byCount.end(), [&](int a, int b) {
+        return backgrounds[static_cast<std::size_t>(a)] > backgrounds[static_cast<std::size_t>(b)];
+    });
+    const int cellCount = rowCount * kTextColumns;
+    const Shown before = shown_;
+    std::string best;
+    Shown bestShown;
+    // Where the screen is known, the changes alone, unless they are at least
+    // as many as the cells a clear leaves to paint.
+    if (before.cells) {
+        PaintAll(best, cells, cursorColumn, windowCursorRow, false);
+        const int leastLeft = cellCount - *std::max_element(blanks.begin(), blanks.end());
+        if (changed == 0 || changed < leastLeft) return best;
+        bestShown = shown_;
+    }
+    for (int candidate = 0; candidate < 2; ++candidate) {
+        const int background = byCount[static_cast<std::size_t>(candidate)];
+        if (candidate > 0 && backgrounds[static_cast<std::size_t>(background)] == 0) break;
         shown_ = before;
         std::string out;
         ClearIn(out, background);
         PaintAll(out, cells, cursorColumn, windowCursorRow, false);
-        consider(std::move(out));
+        if (best.empty() || out.size() < best.size()) {
+            best = std::move(out);
+            bestShown = shown_;
+        }
     }
     shown_ = std::move(bestShown);
-    return std::move(*best);
+    return best;
 }
 
 void CellRenderer::PaintAll(std::string& out, const TerminalGrid& cells, int cursorColumn, int cursorRow,
@@ -119,7 +133,7 @@ void CellRenderer::PaintRow(std::string& out, const TerminalGrid& cells, int row
     for (int column = 0; column < kTextColumns; ++column) {
         if (!Changed(cells, column, row, everything)) continue;
         const TerminalCell& cell = CellAt(cells, column, row);
-        if (IsBlank(cell) && profile_.backColourErase) {
+        if (IsBlank(cell) && profile_.backColourErase && profile_.eraseCharacters) {
             if (const int end = EraseBlanks(out, cells, column, row); end > column) {
                 column = end - 1;
                 continue;

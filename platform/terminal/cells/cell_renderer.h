@@ -44,6 +44,8 @@ struct RenderProfile {
     // clears in the background that leaves least to paint, so its blanks
     // need nothing, and runs of blanks are erased with ECH.
     bool backColourErase = true;
+    // ECH, for those runs of blanks (ANSI-BBS has none).
+    bool eraseCharacters = true;
     // REP: the last character repeated.
     bool repeat = false;
     // LF reaches the terminal as LF, straight down in the same column: the

@@ -43,11 +43,34 @@ void MoveBrightBackgrounds(TerminalGrid& grid) {
     }
 }
 
+std::optional<DoorScreen> DoorCells(const PcDisplay& display, const DoorConnection& connection) {
+    DoorScreen screen;
+    screen.cursorColumn = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
+    if (display.mode == DisplayMode::Graphics) {
+        const MosaicSymbols symbols =
+            connection.charset.HasHalfBlocks() ? MosaicSymbols::HalfBlocks : MosaicSymbols::Blanks;
+        screen.cells = RenderTerminalCells(display, nullptr, symbols, connection.rows);
+    } else {
+        // On 24 rows a blank row goes first, as in the terminal
+        // (screen_fitting.h); the viewer's screens all fit.
+        const std::optional<FittedText> fitted =
+            FitTextScreen(TextScreenCells(display), display.cursorRow, connection.rows);
+        if (!fitted) return std::nullopt;
+        screen.cells = fitted->cells;
+        screen.cursorRow = fitted->cursorRow;
+    }
+    MoveBrightBackgrounds(screen.cells);
+    return screen;
+}
+
 DoorFrontEnd::DoorFrontEnd(DoorConnection connection)
     : connection_(std::move(connection)),
       renderer_(RenderProfile{.charset = connection_.charset,
                               .colours = ColourMode::AnsiBbs,
-                              .backColourErase = false,
+                              // ED and EL fill with the current background
+                              // in BBS terminals, as in ANSI.SYS.
+                              .backColourErase = true,
+                              .eraseCharacters = false,
                               .repeat = false,
                               .bareLineFeed = false,
                               .mayWrapAtOnce = true,
@@ -73,6 +96,7 @@ void DoorFrontEnd::Start() {
     inputFlags_ = ::fcntl(connection_.inputFd, F_GETFL);
     outputFlags_ = connection_.outputFd == connection_.inputFd ? inputFlags_ : ::fcntl(connection_.outputFd, F_GETFL);
     if (outputFlags_ >= 0) ::fcntl(connection_.outputFd, F_SETFL, outputFlags_ | O_NONBLOCK);
+    if (connection_.askForPictures) Send(std::string(DoorPictureProbe::kDeviceQuery));
     const Clock::time_point now = Clock::now();
     // At most kUnlimitedMinutes of at most a minute each: about 19 years.
     const auto minute = std::clamp(connection_.minute, std::chrono::milliseconds(1), std::chrono::milliseconds(60'000));
@@ -127,27 +151,21 @@ void DoorFrontEnd::Present(const PcDisplay& display) {
     // and may wait for a key on its way out: there is no one to show it to.
     if (closed_) return;
     Start();
-    const int rows = connection_.rows;
+    const std::optional<DoorScreen> screen = DoorCells(display, connection_);
+    if (!screen) return;
     const bool graphics = display.mode == DisplayMode::Graphics;
-    TerminalGrid cells;
-    std::optional<int> cursorRow = display.cursorRow;
     if (graphics) {
-        const MosaicSymbols symbols =
-            connection_.charset.HasHalfBlocks() ? MosaicSymbols::HalfBlocks : MosaicSymbols::Blanks;
-        cells = RenderTerminalCells(display, nullptr, symbols, rows);
-        cursorRow = std::nullopt;
-    } else {
-        // On 24 rows a blank row goes first, as in the terminal
-        // (screen_fitting.h); the viewer's screens all fit.
-        const std::optional<FittedText> fitted = FitTextScreen(TextScreenCells(display), display.cursorRow, rows);
-        if (!fitted) return;
-        cells = fitted->cells;
-        cursorRow = fitted->cursorRow;
+        graphics_ = display;
+    } else if (graphics_) {
+        graphics_.reset();
+        // A picture goes only with a full repaint (ED).
+        if (pictureShown_) renderer_.Invalidate();
+        pictureShown_ = false;
+        picture_.Invalidate();
     }
-    MoveBrightBackgrounds(cells);
-    shown_ = cells;
-    shownColumn_ = std::clamp(display.cursorColumn, 0, kTextColumns - 1);
-    shownRow_ = cursorRow;
+    shown_ = screen->cells;
+    shownColumn_ = screen->cursorColumn;
+    shownRow_ = screen->cursorRow;
     presented_ = true;
     UpdateNotice(Clock::now());
     Paint();
@@ -172,6 +190,16 @@ void DoorFrontEnd::Paint() {
     if (shownRow_ && cursorHidden_) {
         out += kShowCursor;
         cursorHidden_ = false;
+    }
+    const DoorPictures pictures = probe_.Decision();
+    if (graphics_ && (pictures == DoorPictures::Sixel || pictures == DoorPictures::CtermSixel)) {
+        if (pictures == DoorPictures::CtermSixel && !statusLineFreed_) {
+            out += DoorPictureProbe::kFreeStatusLine;
+            statusLineFreed_ = true;
+        }
+        constexpr CellSize kBbsCell{8, 16};
+        out += picture_.Show(*graphics_, kBbsCell, rows, rows);
+        pictureShown_ = true;
     }
     if (!out.empty()) Send(out);
 }
@@ -237,7 +265,14 @@ KeyEvent DoorFrontEnd::NextKey() {
             telnet_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), received);
         else
             received.assign(buffer, static_cast<std::size_t>(got));
-        for (const char byte : received) decoder_.Feed(static_cast<std::uint8_t>(byte), keys_);
+        std::vector<TerminalAnswer> answers;
+        for (const char byte : received) decoder_.Feed(static_cast<std::uint8_t>(byte), keys_, answers);
+        for (const TerminalAnswer& answer : answers) {
+            const DoorPictures before = probe_.Decision();
+            if (const std::string next = probe_.Take(answer); !next.empty()) Send(next);
+            // A graphics screen showing gets its picture as soon as it can.
+            if (probe_.Decision() != before && presented_) Paint();
+        }
         // Only a key is the caller's activity, not telnet's commands.
         if (!keys_.empty() && connection_.idleMinutes > 0)
             idleDeadline_ = Clock::now() + connection_.minute * connection_.idleMinutes;
@@ -274,6 +309,7 @@ void DoorFrontEnd::GiveBack(std::string_view last) {
     std::string out = "\x1b[0m";
     out += last;
     out += kShowCursor;
+    if (statusLineFreed_) out += DoorPictureProbe::kStatusLineBack;
     // Best effort, before the blocking mode goes back: a caller gone by now,
     // or not reading, loses nothing.
     const std::string wire = connection_.telnet ? TelnetEscaped(out) : out;

@@ -5,11 +5,18 @@
 // What goes out is fixed ANSI-BBS, whatever TERM and the locale say (a board
 // started from systemd has neither): CUP, the relative moves, ED, EL and SGR
 // with the 8 colours and bold for the bright foregrounds, in CP437 bytes
-// unless the connection says UTF-8 or plain ASCII. No query is sent and no
-// mode is set beyond hiding and showing the cursor, so nothing reaches the
-// caller's screen as garbage. Graphics screens are the CP437 mosaic of half
+// unless the connection says UTF-8 or plain ASCII. No query is sent but DA1
+// (below), and no mode is set beyond hiding and showing the cursor, so
+// nothing reaches the caller's screen as garbage. Graphics screens are the CP437 mosaic of half
 // blocks; a bright colour is kept in the foreground by choosing the upper or
 // the lower half, since ANSI-BBS has only the 8 dark backgrounds.
+//
+// Pictures: where the connection says so (a caller with ANSI), DA1 goes out
+// first, and a
+// terminal that says it shows sixel (door_pictures.h) gets each graphics
+// screen as a sixel picture of the 80x25 screen at 8x16 cells (640x400, a
+// BBS terminal's own screen) over its mosaic. The answers are read among
+// the keys and are never keys themselves.
 //
 // Keys come from the connection, through the telnet filter when it is a
 // telnet stream (telnet_stream.h), so one Enter is one key whatever the
@@ -47,7 +54,9 @@
 #include "platform/host/key_decoder.h"
 #include "platform/host/output_charset.h"
 #include "platform/terminal/cells/cell_renderer.h"
+#include "platform/terminal/door/door_pictures.h"
 #include "platform/terminal/door/drop_file.h"
+#include "platform/terminal/pixels/graphics_output.h"
 #include "platform/terminal/door/telnet_stream.h"
 #include "platform/terminal/session/terminal_modes.h"
 
@@ -73,6 +82,9 @@ struct DoorConnection {
     long minutesLeft = kUnlimitedMinutes;
     // Minutes without a key before the door ends; 0 for no limit.
     long idleMinutes = 5;
+    // Whether the terminal is asked if it shows pictures (door_pictures.h):
+    // not for a caller without ANSI.
+    bool askForPictures = false;
     // How long a minute lasts: the tests make it short. Output that makes
     // no progress for half of one is a caller who stopped reading.
     std::chrono::milliseconds minute{60'000};
@@ -129,6 +141,13 @@ private:
     int shownColumn_ = 0;
     std::optional<int> shownRow_;
     bool presented_ = false;
+    // Pictures: what the terminal said, and the graphics screen shown (for
+    // the picture over its mosaic, once the terminal says it shows them).
+    DoorPictureProbe probe_;
+    PixelPicture picture_{GraphicsMethod::Sixel};
+    std::optional<PcDisplay> graphics_;
+    bool pictureShown_ = false;
+    bool statusLineFreed_ = false;
     // The minutes the notice is showing for (5, 2 or 1), 0 for none, and
     // its text.
     int noticeBand_ = 0;
@@ -139,6 +158,16 @@ private:
     struct sigaction oldPipe_ {};
     struct sigaction oldHangup_ {};
 };
+
+// A screen as the door shows it: its cells on the connection's rows, and
+// its cursor (nullopt: hidden, on a graphics screen); nullopt for a text
+// screen that does not fit.
+struct DoorScreen {
+    TerminalGrid cells;
+    int cursorColumn = 0;
+    std::optional<int> cursorRow;
+};
+std::optional<DoorScreen> DoorCells(const PcDisplay& display, const DoorConnection& connection);
 
 // A grid with no bright background: a half block whose background is
 // bright turns into the other half with the colours swapped, a blank or a

@@ -27,4 +27,16 @@ IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px) {
     return image;
 }
 
+std::string FrameRuns(const GraphicsFrame& frame) {
+    std::string runs;
+    for (std::size_t at = 0; at < frame.size();) {
+        std::size_t length = 1;
+        while (length < 256 && at + length < frame.size() && frame[at + length] == frame[at]) ++length;
+        runs += static_cast<char>(length - 1);
+        runs += static_cast<char>(frame[at]);
+        at += length;
+    }
+    return runs;
+}
+
 }  // namespace duvo

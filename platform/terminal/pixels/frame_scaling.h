@@ -9,6 +9,7 @@
 // stay the frame's colour numbers.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/pc_display.h"
@@ -25,5 +26,10 @@ struct IndexedImage {
 
 // width_px and height_px are at least 1.
 IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px);
+
+// The frame as its runs of one colour, (length - 1, colour) pairs of at most
+// 256 pixels each: the same frame gives the same bytes, and a different one
+// different bytes. The screens are flat, so a few KB.
+std::string FrameRuns(const GraphicsFrame& frame);
 
 }  // namespace duvo

@@ -9,6 +9,7 @@
 #include "platform/terminal/pixels/kitty_graphics.h"
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
+#include "platform/terminal/pixels/title_picture.h"
 
 namespace duvo {
 namespace {
@@ -34,20 +35,6 @@ constexpr int kMaxPicture_px = 8192;
 // a few KB of runs and the image, 2-20 KB.
 constexpr std::size_t kKeptEncodings = 64;
 
-// The frame as (length - 1, colour) pairs, each run at most 256 long: the
-// same frame gives the same bytes, and a different one different bytes.
-std::string RunsOf(const GraphicsFrame& frame) {
-    std::string runs;
-    for (std::size_t at = 0; at < frame.size();) {
-        std::size_t length = 1;
-        while (length < 256 && at + length < frame.size() && frame[at + length] == frame[at]) ++length;
-        runs += static_cast<char>(length - 1);
-        runs += static_cast<char>(frame[at]);
-        at += length;
-    }
-    return runs;
-}
-
 std::optional<CellSize> Believable(std::optional<CellSize> cell) {
     // Divided, not multiplied: the size comes from the terminal's answer and
     // may be anything an int holds.
@@ -69,8 +56,16 @@ std::string Framed(std::string_view before, const std::string& image, std::strin
 
 }  // namespace
 
+PixelPicture::PixelPicture(GraphicsMethod method, SixelBands bands) : method_(method), bands_(bands) {
+    if (method_ == GraphicsMethod::Kitty) {
+        const PrebuiltPicture title = TitlePicture();
+        encoded_.push_back(
+            Encoded{std::string(title.frameRuns), kFrameWidth_px, kFrameHeight_px, std::string(title.png)});
+    }
+}
+
 const std::string& PixelPicture::Encode(const PcDisplay& display, int width_px, int height_px) {
-    std::string runs = RunsOf(display.frame);
+    std::string runs = FrameRuns(display.frame);
     for (auto it = encoded_.begin(); it != encoded_.end(); ++it) {
         if (it->width_px == width_px && it->height_px == height_px && it->frameRuns == runs) {
             if (it != encoded_.begin()) {

@@ -22,10 +22,10 @@
 // the cell renderer's idea of them stays true.
 //
 // A frame that changed (the line editor's echo) is sent again whole: about
-// 3 KB for the chart as PNG, and as sixel 10 KB at 8x8 cells and 17 KB at
-// 8x16. The encodings of the frames shown are kept (the last 64), so the
-// title, which never changes within a run, and a chart seen before cost no
-// encoding again.
+// 3 KB for the chart as PNG, and as sixel 8.5 KB at 8x8 cells and 15 KB at
+// 8x16. The encodings of the frames shown are kept (the last 64), so a
+// chart seen before costs no encoding again; the title's PNG is made at
+// build time (title_picture.h), so under kitty it costs none at all.
 
 #include <array>
 #include <deque>
@@ -52,8 +52,7 @@ enum class SixelBands {
 class PixelPicture {
 public:
     // `method` is Kitty or Sixel.
-    explicit PixelPicture(GraphicsMethod method, SixelBands bands = SixelBands::All)
-        : method_(method), bands_(bands) {}
+    explicit PixelPicture(GraphicsMethod method, SixelBands bands = SixelBands::All);
 
     // Whether a picture can show at all with cells of that size (or none
     // known): the one rule, which Show follows too. Where it cannot, the

@@ -123,16 +123,13 @@ Bytes Deflated(std::span<const std::uint8_t> data, int level) {
     return done ? out : Bytes{};
 }
 
-// zlib's default level ranks the filter choices as level 9 does, in a
-// seventh of the time.
-constexpr int kRankingLevel = 6;
-
 }  // namespace
 
 std::vector<std::uint8_t> ZlibBest(std::span<const std::uint8_t> data) { return Deflated(data, Z_BEST_COMPRESSION); }
+std::vector<std::uint8_t> ZlibDefault(std::span<const std::uint8_t> data) { return Deflated(data, Z_DEFAULT_COMPRESSION); }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette,
-                                           ZlibCompressor compress) {
+                                           ZlibCompressor compress, ZlibCompressor rank) {
     // The colours in use, in the order of their numbers.
     std::array<bool, 256> used{};
     for (std::uint8_t index : image.pixels) used[index] = true;
@@ -149,17 +146,17 @@ std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<
 
     const std::vector<Bytes> rows = PackedRows(image, entryOf, depth);
     Bytes chosen;
-    std::size_t least = 0;
+    Bytes ranked;  // `chosen` compressed by `rank`
     for (int filter = -1; filter < kFilterCount; ++filter) {
         Bytes data = Filtered(rows, filter);
-        const std::size_t size = Deflated(data, kRankingLevel).size();
-        if (size == 0) return {};
-        if (chosen.empty() || size < least) {
-            least = size;
+        Bytes trial = rank(data);
+        if (trial.empty()) return {};
+        if (chosen.empty() || trial.size() < ranked.size()) {
+            ranked = std::move(trial);
             chosen = std::move(data);
         }
     }
-    const Bytes compressed = compress(chosen);
+    const Bytes compressed = compress == rank ? std::move(ranked) : compress(chosen);
     if (compressed.empty()) return {};
 
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

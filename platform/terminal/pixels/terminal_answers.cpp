@@ -64,6 +64,8 @@ void TerminalAnswers::Take(const TerminalAnswer& answer) {
         case TerminalAnswer::Kind::ApplicationCommand:
             TakeApplicationCommand(answer.text);
             return;
+        case TerminalAnswer::Kind::PrivateAttributes:  // CTerm's, for the door alone
+            return;
         case TerminalAnswer::Kind::DeviceControl:
             if (answer.text.starts_with(kVersionAnswerStart)) {
                 // Kept as printable ASCII only: it is compared, never shown.

@@ -34,13 +34,23 @@ const page = fs.readFileSync(path.join(here, 'index.html'), 'utf8').replace('<!-
 fs.writeFileSync(path.join(outDir, 'index.html'), page);
 fs.copyFileSync(path.join(here, 'duvoread.css'), path.join(outDir, 'duvoread.css'));
 const wasm = zlib.gzipSync(fs.readFileSync(script.replace(/\.js$/, '.wasm')), { level: 9 }).toString('base64');
+// The WebAssembly is unpacked and compiled as soon as the script starts,
+// while the browser goes on with the rest of it, and compiled as it is
+// unpacked (a Response of type application/wasm streams into the compiler).
 const prelude = `var Module = typeof Module != 'undefined' ? Module : {};
-Module.instantiateWasm = function (imports, done) {
-  var packed = Uint8Array.from(atob('${wasm}'), function (c) { return c.charCodeAt(0); });
-  new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
-    .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-    .then(function (result) { done(result.instance, result.module); }, function (error) { Module.onAbort(error); });
-  return {};
-};
+Module.instantiateWasm = (function () {
+  var text = atob('${wasm}');
+  var packed = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
+  var compiled = WebAssembly.compileStreaming(new Response(
+    new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip')),
+    { headers: { 'Content-Type': 'application/wasm' } }));
+  return function (imports, done) {
+    compiled.then(function (module) { return WebAssembly.instantiate(module, imports).then(function (instance) {
+      done(instance, module);
+    }); }).catch(function (error) { Module.onAbort(error); });
+    return {};
+  };
+})();
 `;
 fs.writeFileSync(path.join(outDir, 'duvoread.js'), prelude + fs.readFileSync(script, 'utf8'));

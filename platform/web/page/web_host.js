@@ -53,10 +53,11 @@ var duvoHost = (function () {
   var canvas, context, live, endBox, waiting = null, keys = [], frames = null, blinkTimer = 0, shownPhase = true;
   var board = null, running = false;
 
-  function copyImage(pointer) {
-    var bytes = new Uint8ClampedArray(640 * 400 * 4);
-    bytes.set(HEAPU8.subarray(pointer, pointer + bytes.length));
-    return new ImageData(bytes, 640, 400);
+  // The picture in the program's memory, as it is now, or a copy of it
+  // to keep (the program draws the next screen over it).
+  function imageAt(pointer, keep) {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * 400 * 4);
+    return new ImageData(keep ? new Uint8ClampedArray(bytes) : bytes, 640, 400);
   }
 
   // The page's state for its tests and benchmarks: how many screens were
@@ -68,15 +69,19 @@ var duvoHost = (function () {
     context.putImageData(shownPhase ? frames.shown : frames.hidden, 0, 0);
   }
 
+  // A screen with no cursor is painted once, straight from the program's
+  // memory; the two halves of a blinking one are kept to alternate.
   function present(shown, hidden, blinks, text) {
-    frames = { shown: copyImage(shown), hidden: blinks ? copyImage(hidden) : null };
+    frames = blinks ? { shown: imageAt(shown, true), hidden: imageAt(hidden, true) } : null;
     shownPhase = true;
     clearInterval(blinkTimer);
     blinkTimer = 0;
     if (blinks) {
       blinkTimer = setInterval(function () { shownPhase = !shownPhase; paint(); }, DUVO_BLINK_MS);
+      paint();
+    } else {
+      context.putImageData(imageAt(shown, false), 0, 0);
     }
-    paint();
     canvas.setAttribute('data-frames', String(++presented));
     live.textContent = text;
     canvas.setAttribute('aria-label', 'DuvoRead screen: ' + (text.split('\n').filter(Boolean).join('; ') || 'blank'));
@@ -198,9 +203,6 @@ var duvoHost = (function () {
 
 Module.thisProgram = 'duvoread';
 Module.noInitialRun = true;
-// The report is on the screen; standard output and error have no reader.
-Module.print = function () {};
-Module.printErr = function () {};
 Module.onRuntimeInitialized = function () { duvoHost.start(); };
 // The program could not start: most often a Content-Security-Policy without
 // 'wasm-unsafe-eval', which WebAssembly needs. Said on the page, not left blank.
