@@ -21,6 +21,7 @@
 #include "platform/terminal/pixels/kitty_graphics.h"
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
+#include "programs/duvostat/report/chart_png.h"
 
 namespace duvo::bench {
 namespace {
@@ -117,17 +118,15 @@ std::vector<std::uint8_t> Zopflipng(const PcDisplay& display) {
     return bytes;
 }
 
-// The run-length sixel encoder that is the anchor for ours: for each band of
-// six rows, the band's most frequent colour painted over the whole band, and
-// then each other colour where it is, up to its last column.
-std::string BandGroundSixel(const IndexedImage& image) {
-    const auto run = [](std::string& out, char sixel, int count) {
-        if (count > 3) {
-            out += "!" + std::to_string(count) + sixel;
-        } else {
-            out.append(static_cast<std::size_t>(count), sixel);
-        }
-    };
+// The exact one-pass sixel encoder that is the anchor for ours. Each band
+// of six rows is painted in passes from the left; a pass paints at each
+// column one colour of that column, switching colour within the pass where
+// it changes (#n), and the colour selected last stays selected into the
+// next pass and the next band. The first pass paints the band's most
+// frequent colour over the whole band, each later pass each column's next
+// other colour (most frequent in the band first), only its own pixels.
+// Runs of one sixel go as !n where shorter.
+std::string OnePassSixel(const IndexedImage& image) {
     std::array<bool, 16> used{};
     for (std::uint8_t pixel : image.pixels) used[pixel] = true;
     std::string out = "\x1bP0;1q\"1;1;" + std::to_string(image.width_px) + ";" + std::to_string(image.height_px);
@@ -137,46 +136,84 @@ std::string BandGroundSixel(const IndexedImage& image) {
         out += "#" + std::to_string(colour) + ";2;" + percent(kPcPalette[colour].red) + ";" +
                percent(kPcPalette[colour].green) + ";" + percent(kPcPalette[colour].blue);
     }
+    int selected = -1;
+    char runSixel = 0;
+    int runLength = 0;
+    const auto flush = [&] {
+        if (runLength > 3) {
+            out += "!" + std::to_string(runLength) + runSixel;
+        } else {
+            out.append(static_cast<std::size_t>(runLength), runSixel);
+        }
+        runLength = 0;
+    };
+    const auto put = [&](char sixel) {
+        if (runLength > 0 && sixel != runSixel) flush();
+        runSixel = sixel;
+        ++runLength;
+    };
     for (int top = 0; top < image.height_px; top += 6) {
         const int rows = std::min(6, image.height_px - top);
         std::array<int, 16> count{};
         for (int y = top; y < top + rows; ++y)
             for (int x = 0; x < image.width_px; ++x) ++count[image.Pixel(x, y)];
-        const int ground = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
-        if (top > 0) out += '-';
-        out += "#" + std::to_string(ground);
-        run(out, static_cast<char>('?' + (1 << rows) - 1), image.width_px);
-        for (int colour = 0; colour < 16; ++colour) {
-            if (colour == ground || count[static_cast<std::size_t>(colour)] == 0) continue;
-            std::vector<int> bits(static_cast<std::size_t>(image.width_px), 0);
-            for (int y = top; y < top + rows; ++y)
-                for (int x = 0; x < image.width_px; ++x)
-                    if (image.Pixel(x, y) == colour) bits[static_cast<std::size_t>(x)] |= 1 << (y - top);
-            int end = image.width_px;
-            while (bits[static_cast<std::size_t>(end - 1)] == 0) --end;
-            out += "$#" + std::to_string(colour);
-            for (int x = 0; x < end;) {
-                int same = 1;
-                while (x + same < end && bits[static_cast<std::size_t>(x + same)] == bits[static_cast<std::size_t>(x)])
-                    ++same;
-                run(out, static_cast<char>('?' + bits[static_cast<std::size_t>(x)]), same);
-                x += same;
+        std::array<int, 16> byFrequency{};
+        for (int colour = 0; colour < 16; ++colour) byFrequency[static_cast<std::size_t>(colour)] = colour;
+        std::stable_sort(byFrequency.begin(), byFrequency.end(), [&](int a, int b) {
+            return count[static_cast<std::size_t>(a)] > count[static_cast<std::size_t>(b)];
+        });
+        // Each column's colours, the band's ground (painted whole) first,
+        // then the others most frequent in the band first, with the rows
+        // they cover.
+        const int ground = byFrequency[0];
+        std::vector<std::vector<std::pair<int, int>>> columns(static_cast<std::size_t>(image.width_px));
+        std::size_t passes = 0;
+        for (int x = 0; x < image.width_px; ++x) {
+            columns[static_cast<std::size_t>(x)].emplace_back(ground, (1 << rows) - 1);
+            for (int colour : byFrequency) {
+                if (colour == ground) continue;
+                int bits = 0;
+                for (int y = top; y < top + rows; ++y)
+                    if (image.Pixel(x, y) == colour) bits |= 1 << (y - top);
+                if (bits != 0) columns[static_cast<std::size_t>(x)].emplace_back(colour, bits);
             }
+            passes = std::max(passes, columns[static_cast<std::size_t>(x)].size());
+        }
+        if (top > 0) out += '-';
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            if (pass > 0) out += '$';
+            int end = image.width_px;
+            while (columns[static_cast<std::size_t>(end - 1)].size() <= pass) --end;
+            for (int x = 0; x < end; ++x) {
+                const auto& column = columns[static_cast<std::size_t>(x)];
+                if (column.size() <= pass) {
+                    put('?');
+                    continue;
+                }
+                const auto [colour, bits] = column[pass];
+                if (colour != selected) {
+                    if (runLength > 0) flush();
+                    out += "#" + std::to_string(colour);
+                    selected = colour;
+                }
+                put(static_cast<char>('?' + bits));
+            }
+            if (runLength > 0) flush();
         }
     }
     return out + "\x1b\\";
 }
 
 TableRow PictureRow(const std::string& measure, const Encoded& ours, const std::string& detail,
-                    const std::string& anchorName, const Encoded& anchor) {
+                    const std::string& anchorName, const Encoded& anchor, double allowance) {
     const double ratio = static_cast<double>(ours.bytes) / static_cast<double>(anchor.bytes);
     return TableRow{measure,
                     Described(ours) + detail,
                     anchorName + " " + Described(anchor),
                     "-",
                     FormatRatio(ratio) + " of anchor",
-                    "<= 1.05x anchor, exact",
-                    VerdictOf(ours.exact && ratio <= 1.05)};
+                    "<= " + FormatRatio(allowance) + " anchor, exact",
+                    VerdictOf(ours.exact && ratio <= allowance)};
 }
 
 }  // namespace
@@ -203,19 +240,32 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
         } else {
             const Encoded anchor = CheckPng(best, expected);
             rows.push_back(PictureRow(measure, CheckPng(zlib, expected), " in " + FormatMilliseconds(zlib_ms),
-                                      "zopflipng -m", anchor));
+                                      "zopflipng -m", anchor, 1.05));
             rows.push_back(PictureRow(measure + " with zopfli (not used)", CheckPng(zopfli, expected),
-                                      " in " + FormatMilliseconds(zopfli_ms), "zopflipng -m", anchor));
+                                      " in " + FormatMilliseconds(zopfli_ms), "zopflipng -m", anchor, 1.05));
             rows.push_back(PictureRow(measure + " with zopfli, 1 iteration (not used)", CheckPng(quick, expected),
-                                      " in " + FormatMilliseconds(quick_ms), "zopflipng -m", anchor));
+                                      " in " + FormatMilliseconds(quick_ms), "zopflipng -m", anchor, 1.05));
+            if (display == &session.chart) {
+                // The web report's 10-day picture is this screen, for the
+                // board's last ten days, made by the report's own encoder.
+                const std::optional<std::string> report = stat::ChartPng(*display);
+                const double report_ms = TimeOf(5, [&] { stat::ChartPng(*display); });
+                const std::vector<std::uint8_t> reportBytes =
+                    report ? std::vector<std::uint8_t>(report->begin(), report->end()) : std::vector<std::uint8_t>{};
+                rows.push_back(PictureRow("Graphics: chart, the web report's PNG", CheckPng(reportBytes, expected),
+                                          " in " + FormatMilliseconds(report_ms), "zopflipng -m", anchor, 1.05));
+            }
         }
 
-        const std::string ours = EncodeSixel(image);
-        const std::string anchor = BandGroundSixel(image);
-        rows.push_back(PictureRow(std::string("Graphics: ") + name + ", sixel",
-                                  Check(ours.size(), ours, DecodeSixel, SixelShows, expected), "",
-                                  "band ground + runs",
-                                  Check(anchor.size(), anchor, DecodeSixel, SixelShows, expected)));
+        // The sixel as sent: the frame over 80x25 cells of 8x16 pixels.
+        const IndexedImage sent = ScaleFrame(*display, kTextColumns * 8, kTextRows * 16);
+        const RgbPicture sentColours = ColoursOf(sent);
+        const std::string ours = EncodeSixel(sent);
+        const std::string anchor = OnePassSixel(sent);
+        rows.push_back(PictureRow(std::string("Graphics: ") + name + ", sixel as sent (640x400)",
+                                  Check(ours.size(), ours, DecodeSixel, SixelShows, sentColours), "",
+                                  "exact one-pass encoder",
+                                  Check(anchor.size(), anchor, DecodeSixel, SixelShows, sentColours), 1.01));
     }
     return rows;
 }

@@ -143,6 +143,7 @@ TEST(TerminalGraphics, AGraphicsScreenWaitsBrieflyForTheProbesAnswer) {
         EXPECT_TRUE(shown.starts_with(kQueryStart));
         EXPECT_TRUE(Contains(shown, kKittyImage));
         EXPECT_FALSE(Contains(shown, "Exits")) << "no mosaic before the picture";
+        Answer(pty, kDeviceAnswer);
         frontEnd.Close();
     }
     {
@@ -160,6 +161,7 @@ TEST(TerminalGraphics, AGraphicsScreenWaitsBrieflyForTheProbesAnswer) {
         pty.Type(std::string(kKittyAnswers) + "k");
         EXPECT_EQ(frontEnd.NextKey(), KeyEvent::Character('k'));
         EXPECT_TRUE(Contains(pty.Output(), kKittyImage));
+        Answer(pty, kDeviceAnswer);
         frontEnd.Close();
     }
     {

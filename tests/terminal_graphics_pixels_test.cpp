@@ -225,9 +225,18 @@ TEST(SixelGraphics, DecodesBackToTheExactFrame) {
         int width_px, height_px;
     };
     // Uneven band counts (200 and 475 rows end in part-bands), a band of one
-    // colour, runs of every length.
-    const Case cases[] = {{ColourfulFrame(), 640, 200}, {ColourfulFrame(), 640, 384}, {ColourfulFrame(), 800, 475},
-                          {FrameOfColours(1), 640, 200}, {FrameOfColours(3), 640, 400}, {FrameOfColours(16), 9, 7}};
+    // colour, runs of every length, six colours in a column (noise), and
+    // the screens themselves, whose bands mix painting over a ground with
+    // colours switched within a pass.
+    const Case cases[] = {{ColourfulFrame(), 640, 200},
+                          {ColourfulFrame(), 640, 384},
+                          {ColourfulFrame(), 800, 475},
+                          {FrameOfColours(1), 640, 200},
+                          {FrameOfColours(3), 640, 400},
+                          {FrameOfColours(16), 9, 7},
+                          {NoiseFrame(), 640, 200},
+                          {test::TitleFrames("\n")[0], 640, 400},
+                          {test::ChartFrames("\n", test::ChartTable(test::DemoActivities()))[0], 640, 400}};
     for (const auto& [display, width_px, height_px] : cases) {
         const std::string sixel = EncodeSixel(ScaleFrame(display, width_px, height_px));
         ASSERT_TRUE(sixel.starts_with("\x1bP")) << "DCS";
@@ -420,9 +429,9 @@ TEST(SixelGraphics, TheScreensKeepTheirByteCounts) {
     const PcDisplay title = test::TitleFrames("\n")[0];
     const PcDisplay chart = test::ChartFrames("\n", test::ChartTable(test::DemoActivities()))[0];
     const Case cases[] = {
-        {"title, the frame's own size", title, 640, 200, 4390}, {"title, 8x16 cells", title, 640, 400, 7737},
-        {"title, xterm's 6x13 cells", title, 480, 318, 5841},   {"chart, the frame's own size", chart, 640, 200, 8789},
-        {"chart, 8x16 cells", chart, 640, 400, 16056},          {"chart, xterm's 6x13 cells", chart, 480, 318, 11081},
+        {"title, the frame's own size", title, 640, 200, 3995}, {"title, 8x16 cells", title, 640, 400, 6896},
+        {"title, xterm's 6x13 cells", title, 480, 318, 5314},   {"chart, the frame's own size", chart, 640, 200, 8540},
+        {"chart, 8x16 cells", chart, 640, 400, 15421},          {"chart, xterm's 6x13 cells", chart, 480, 318, 10467},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EncodeSixel(ScaleFrame(c.display, c.width_px, c.height_px)).size(), c.bytes) << c.name;

@@ -22,7 +22,7 @@
 // the cell renderer's idea of them stays true.
 //
 // A frame that changed (the line editor's echo) is sent again whole: about
-// 3 KB for the chart as PNG, and as sixel 10 KB at 8x8 cells and 17 KB at
+// 3 KB for the chart as PNG, and as sixel 8.5 KB at 8x8 cells and 15 KB at
 // 8x16. The encodings of the frames shown are kept (the last 64), so a
 // chart seen before costs no encoding again; the title's PNG is made at
 // build time (title_picture.h), so under kitty it costs none at all.
