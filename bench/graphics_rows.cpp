@@ -22,6 +22,7 @@
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
 #include "platform/terminal/pixels/title_picture.h"
+#include "programs/duvostat/report/chart_png.h"
 
 namespace duvo::bench {
 namespace {
@@ -256,6 +257,16 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
             rows.push_back(ComparisonRow(PictureRow(measure + " with zopfli's defaults (not used)",
                                                     CheckPng(zopfli, expected), " in " + FormatMilliseconds(zopfli_ms),
                                                     "zopflipng -m", anchor, allowance)));
+            if (display == &session.chart) {
+                // The web report's 10-day picture is this screen, for the
+                // board's last ten days, made by the report's own encoder.
+                const std::optional<std::string> report = stat::ChartPng(*display);
+                const double report_ms = TimeOf(5, [&] { stat::ChartPng(*display); });
+                const std::vector<std::uint8_t> reportBytes =
+                    report ? std::vector<std::uint8_t>(report->begin(), report->end()) : std::vector<std::uint8_t>{};
+                rows.push_back(PictureRow("Graphics: chart, the web report's PNG", CheckPng(reportBytes, expected),
+                                          " in " + FormatMilliseconds(report_ms), "zopflipng -m", anchor, 1.05));
+            }
         }
         if (!title) {
             // Worth its time where it pays: the extra encoding against the

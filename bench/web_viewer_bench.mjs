@@ -5,7 +5,8 @@
 // - the page's size: index.html with the demo board, duvoread.js (the
 //   WebAssembly inside it) and duvoread.css, and the same gzipped;
 // - the first frame: from navigation to the title on the canvas, beside the
-//   load of a page of the same size, whose script does nothing;
+//   load of a page of the same size, whose script does nothing, in
+//   interleaved pairs;
 // - key to repaint: from the key's event to the new screen put on the
 //   canvas, median and 95th percentile over steps through the days.
 // All from file://, in headless Chromium; the pages come from make web.
@@ -55,12 +56,13 @@ fs.copyFileSync(files[0], path.join(blank, 'index.html'));
 fs.copyFileSync(files[2], path.join(blank, 'duvoread.css'));
 fs.writeFileSync(path.join(blank, 'duvoread.js'), `/*${'x'.repeat(fs.statSync(files[1]).size - 4)}*/`);
 
-const runs = 15;
+// The viewer and the anchor one after the other, in 21 pairs, so that both
+// see the same machine; the ratio is the median of the pairs'.
+const pairs = 21;
 // The title is on the canvas when the first screen was presented; the time
 // of that is read back from an observer of the canvas that the page never has.
 const viewerUrl = pathToFileURL(files[0]).href;
-const titleTimes = [];
-for (let i = 0; i < runs; ++i) {
+async function firstFrame() {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => {
         new MutationObserver((changes, observer) => {
@@ -72,21 +74,35 @@ for (let i = 0; i < runs; ++i) {
     });
     await page.goto(viewerUrl);
     await page.waitForFunction(() => window.firstFrameAt !== undefined, { timeout: 10000 });
-    titleTimes.push(await page.evaluate(() => window.firstFrameAt));
+    const at = await page.evaluate(() => window.firstFrameAt);
     await page.close();
+    return at;
 }
-const title = median(titleTimes);
-const blankTimes = [];
-for (let i = 0; i < runs; ++i) {
+async function anchorLoad() {
     const page = await browser.newPage();
     await page.goto(pathToFileURL(path.join(blank, 'index.html')).href, { waitUntil: 'load' });
-    blankTimes.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    const at = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
     await page.close();
+    return at;
 }
+const titleTimes = [];
+const blankTimes = [];
+const ratios = [];
+for (let i = 0; i < pairs; ++i) {
+    const first = i % 2 === 0;
+    const anchorTime = first ? await anchorLoad() : null;
+    const title = await firstFrame();
+    const anchorAfter = first ? anchorTime : await anchorLoad();
+    titleTimes.push(title);
+    blankTimes.push(anchorAfter);
+    ratios.push(title / anchorAfter);
+}
+const title = median(titleTimes);
 const anchor = median(blankTimes);
-row(['Web page: first frame (navigation to the title on the canvas), median', ms(title),
-    `${ms(anchor)} (same size, draws nothing)`, '-', `${(title / anchor).toFixed(2)}x`, '<= 2x the anchor',
-    title <= 2 * anchor ? 'yes' : '**no**']);
+const ratio = median(ratios);
+row([`Web page: first frame (navigation to the title on the canvas), median of ${pairs} pairs`, ms(title),
+    `${ms(anchor)} (same size, draws nothing)`, '-', `${ratio.toFixed(2)}x`, '<= 2x the anchor',
+    ratio <= 2 ? 'yes' : '**no**']);
 
 // ---- Key to repaint.
 {
