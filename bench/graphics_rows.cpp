@@ -21,6 +21,7 @@
 #include "platform/terminal/pixels/kitty_graphics.h"
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
+#include "programs/duvostat/report/chart_png.h"
 
 namespace duvo::bench {
 namespace {
@@ -244,6 +245,16 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
                                       " in " + FormatMilliseconds(zopfli_ms), "zopflipng -m", anchor, 1.05));
             rows.push_back(PictureRow(measure + " with zopfli, 1 iteration (not used)", CheckPng(quick, expected),
                                       " in " + FormatMilliseconds(quick_ms), "zopflipng -m", anchor, 1.05));
+            if (display == &session.chart) {
+                // The web report's 10-day picture is this screen, for the
+                // board's last ten days, made by the report's own encoder.
+                const std::optional<std::string> report = stat::ChartPng(*display);
+                const double report_ms = TimeOf(5, [&] { stat::ChartPng(*display); });
+                const std::vector<std::uint8_t> reportBytes =
+                    report ? std::vector<std::uint8_t>(report->begin(), report->end()) : std::vector<std::uint8_t>{};
+                rows.push_back(PictureRow("Graphics: chart, the web report's PNG", CheckPng(reportBytes, expected),
+                                          " in " + FormatMilliseconds(report_ms), "zopflipng -m", anchor, 1.05));
+            }
         }
 
         // The sixel as sent: the frame over 80x25 cells of 8x16 pixels.

@@ -271,53 +271,80 @@ std::vector<TableRow> HistoryRows(const fs::path& buildDir, int pairs) {
     // folder of yesterday's report: each run puts the site back at
     // yesterday's history (a report of its own, not timed), then times the
     // report of today's, beside a report of today's into a new folder. The
-    // goal is flatness: at most 1.2x the report's time at one year.
-    std::optional<double> oneYear_ms;
+    // goal is flatness: at most 1.2x the report's time at one year. A day's
+    // collect changes the 10-day picture, whose zopfli (about 0.25 s, on a
+    // thread of its own) hides the pages' own growth; so the same again
+    // with a day of the past changed instead, which leaves the picture as
+    // it was and shows what the pages cost.
+    std::optional<double> oneYear_ms[2];
+    const stat::BoardIdentity benchBoard{(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"};
     for (const int span_days : {365, kYears_days, kCentury_days}) {
         const std::string years = std::to_string(span_days / 365);
         const std::vector<DayRecord> days = Century(span_days);
         const fs::path before = work / ("daily-" + years + "-before.sqlite");
         const fs::path after = work / ("daily-" + years + "-after.sqlite");
+        const fs::path past = work / ("daily-" + years + "-past.sqlite");
         {
             stat::HistoryDatabase database(before.string(), stat::HistoryAccess::Write, 0);
-            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
-                              std::span(days).first(days.size() - 1), "2079-12-30T23:50:00Z");
+            stat::CollectDays(database, benchBoard, std::span(days).first(days.size() - 1), "2079-12-30T23:50:00Z");
         }
         fs::copy_file(before, after, fs::copy_options::overwrite_existing);
         {
             stat::HistoryDatabase database(after.string(), stat::HistoryAccess::Write, 0);
-            stat::CollectDays(database, {(work / "century/BOARD/DUVO.DAT").string(), "Bench BBS", "Sysop"},
-                              std::span(days).last(kDayTableDays), "2079-12-31T23:50:00Z");
+            stat::CollectDays(database, benchBoard, std::span(days).last(kDayTableDays), "2079-12-31T23:50:00Z");
+        }
+        fs::copy_file(after, past, fs::copy_options::overwrite_existing);
+        {
+            // A day half way through the history, its calls set right.
+            std::vector<DayRecord> changed(days.begin() + span_days / 2, days.begin() + span_days / 2 + 1);
+            changed[0].totalCalls = static_cast<std::int16_t>(changed[0].totalCalls + 1);
+            stat::HistoryDatabase database(past.string(), stat::HistoryAccess::Write, 0);
+            stat::CollectDays(database, benchBoard, changed, "2080-01-01T06:00:00Z");
         }
         const fs::path site = work / ("daily-" + years);
         const auto reportOf = [&](const fs::path& db, const fs::path& folder) {
             return TimedRun({duvostat, "report", "--db", db.string(), folder.string()}, work);
         };
         const int spanPairs = span_days > kYears_days ? std::max(3, pairs / 2) : pairs;
-        TableRow row = Pairs(
-            "history: report of " + years + (years == "1" ? " year" : " years") + " after a day's collect, into its site",
-            "report of the same into a new folder", spanPairs,
-            [&](int) -> std::optional<double> {
-                if (!reportOf(before, site)) return std::nullopt;
-                return reportOf(after, site);
-            },
-            [&](int run) {
-                const fs::path folder = work / ("daily-full-" + years + "-" + std::to_string(run));
-                const std::optional<double> elapsed = reportOf(after, folder);
-                std::error_code ignored;
-                fs::remove_all(folder, ignored);
-                return elapsed;
-            });
-        if (row.verdict != Verdict::NotMeasured) {
-            const double ours_ms = std::strtod(row.ours.c_str(), nullptr);
-            if (span_days == 365) oneYear_ms = ours_ms;
-            row.goal = "<= 1.20x the 1 year's (flat)";
-            if (oneYear_ms) {
-                row.ratio += ", " + FormatRatio(ours_ms / *oneYear_ms) + " the 1 year's";
-                row.verdict = VerdictOf(ours_ms / *oneYear_ms <= 1.2);
+        const std::string span = years + (years == "1" ? " year" : " years");
+        const std::pair<const char*, std::pair<const fs::path*, const fs::path*>> kinds[] = {
+            {" after a day's collect, into its site", {&before, &after}},
+            {" after a past day changed (the picture as it was), into its site", {&after, &past}}};
+        for (std::size_t kind = 0; kind < 2; ++kind) {
+            const fs::path& from = *kinds[kind].second.first;
+            const fs::path& to = *kinds[kind].second.second;
+            TableRow row = Pairs(
+                "history: report of " + span + kinds[kind].first, "report of the same into a new folder", spanPairs,
+                [&](int) -> std::optional<double> {
+                    if (!reportOf(from, site)) return std::nullopt;
+                    return reportOf(to, site);
+                },
+                [&](int run) {
+                    const fs::path folder = work / ("daily-full-" + years + "-" + std::to_string(run));
+                    const std::optional<double> elapsed = reportOf(to, folder);
+                    std::error_code ignored;
+                    fs::remove_all(folder, ignored);
+                    return elapsed;
+                });
+            if (row.verdict != Verdict::NotMeasured) {
+                const double ours_ms = std::strtod(row.ours.c_str(), nullptr);
+                if (span_days == 365) oneYear_ms[kind] = ours_ms;
+                row.goal = "<= 1.20x the 1 year's (flat)";
+                if (oneYear_ms[kind]) {
+                    row.ratio += ", " + FormatRatio(ours_ms / *oneYear_ms[kind]) + " the 1 year's";
+                    row.verdict = VerdictOf(ours_ms / *oneYear_ms[kind] <= 1.2);
+                }
             }
+            rows.push_back(row);
         }
-        rows.push_back(row);
+        // The day's row is flat only if the pages are: the picture's time
+        // must not stand for theirs.
+        TableRow& daily = rows[rows.size() - 2];
+        const TableRow& pages = rows.back();
+        if (daily.verdict == Verdict::Holds && pages.verdict != Verdict::Holds) {
+            daily.verdict = Verdict::Misses;
+            daily.goal += ", the pages too (next row)";
+        }
     }
     // `history` of every day, as CSV, beside sqlite3 writing the same rows
     // as CSV in the same order: both to /dev/null, so neither pays for a

@@ -319,7 +319,7 @@ void RunReaders(const ReadBack& read) {
     if (read.days.empty()) return;
     // The pages, pictures and feed are markup; the data files (JSON, CSV)
     // hold the board's texts as they are, for other programs to read.
-    stat::BuildSite({read.board, read.days, "2026-01-01T00:00:00Z", ""}, [](const stat::SiteFile& file) {
+    stat::BuildSite({read.board, read.days, "2026-01-01T00:00:00Z", false}, [](const stat::SiteFile& file) {
         const std::string_view name = file.name;
         const bool markup = name.ends_with(".html") || name.ends_with(".svg") || name.ends_with(".xml");
         Require(!markup || file.bytes.find("<script") == std::string::npos, "board text became markup");

@@ -179,8 +179,12 @@ TEST_F(Report, TheChartIsTheViewersOwnFrameOfTheLastTenDays) {
     ASSERT_TRUE(shown && published);
     EXPECT_EQ(published->width_px, 640);
     EXPECT_EQ(published->height_px, 200);
-    EXPECT_EQ(published->indices, shown->indices);
-    EXPECT_EQ(published->palette, shown->palette);
+    // Colour by colour: the published PNG keeps only the colours it uses.
+    int differ = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 640; ++x) differ += published->Colour(x, y) != shown->Colour(x, y);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(Report, ReplacesOnlyItsOwnFilesAndRefusesAnythingElseNamingIt) {
@@ -679,9 +683,11 @@ TEST_F(Report, ABrowserShowsTheViewersPixelsAndTheHistorysNumbers) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 640; ++x) {
             const Rgb shown = shot->At(left + static_cast<int>((x + 0.5) * scaleX), top + static_cast<int>((y + 0.5) * scaleY));
-            if (shown != kPcPalette[chart->Index(x, y)] && ++wrong <= 5) {
+            const Rgb published = chart->Colour(x, y);
+            if (shown != published && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << int(shown.red) << "," << int(shown.green)
-                              << "," << int(shown.blue) << ", not PC colour " << int(chart->Index(x, y));
+                              << "," << int(shown.blue) << ", not " << int(published.red) << "," << int(published.green)
+                              << "," << int(published.blue);
             }
         }
     }

@@ -41,6 +41,13 @@ cp -a "$work/old" "$work/site"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     strace -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlinkat -o "$work/trace" \
     "$duvostat" report "$work/site" --db "$db"
+# A call that another thread's call cut in two (<unfinished ...>, then
+# <... resumed>) made one line again.
+awk '/ <unfinished \.\.\.>$/ { pid = $1; sub(/ <unfinished \.\.\.>$/, ""); pending[pid] = $0; next }
+     /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/ {
+         pid = $1; rest = $0; sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/, "", rest); print pending[pid] rest; next }
+     { print }' "$work/trace" > "$work/trace.joined"
+mv "$work/trace.joined" "$work/trace"
 awk -v site="$work/site" '
     # The folder: opened by its path; the staged files: opened in it.
     /^[0-9]+ +openat\(AT_FDCWD, "/ && index($0, "\"" site "\"") && / = [0-9]+$/ { folder = $NF }

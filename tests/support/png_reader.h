@@ -19,6 +19,7 @@ struct IndexedPng {
     std::vector<std::uint8_t> indices;  // row by row from the top
 
     std::uint8_t Index(int x, int y) const { return indices[static_cast<std::size_t>(y * width_px + x)]; }
+    Rgb Colour(int x, int y) const { return palette.at(Index(x, y)); }
 };
 
 // The picture, or nothing if the file is missing, damaged or not a palette

@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 
-#include "platform/host/png_writer.h"
+#include "programs/duvostat/report/chart_png.h"
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/report/history_chart.h"
 #include "programs/duvostat/report/site_folder.h"
+#include "programs/duvostat/report/site_html.h"
 #include "programs/duvostat/report/site_pages.h"
 #include "programs/duvostat/report/viewer_folder.h"
 #include "programs/duvostat/tool_output.h"
@@ -92,10 +96,15 @@ void WriteReport(const std::string& folder, const HistoryBoard& board, std::span
     };
     const std::vector<HistoryDay> pictured = PictureDays(days);
     const auto picture = DrawTenDayChart(pictured);
-    std::string failure;
-    const std::optional<std::string> png = EncodeFramePng(*picture, failure);
-    if (!png) throw Failure{std::string(kSiteChart) + ": " + failure};
-    const SiteSource source{board, days, std::string(lastCollected), *png, viewer.Written()};
+    // The picture is compressed again only when its pixels changed, and
+    // then on a thread of its own while the pages are made (zopfli takes
+    // about as long as the pages of ten years).
+    InputHash pixels;
+    pixels.Bytes({reinterpret_cast<const char*>(picture->frame.data()), picture->frame.size()});
+    const std::string pictureKey = pixels.Hex();
+    std::future<std::optional<std::string>> png;
+    if (!kept(std::string(kSiteChart), pictureKey)) png = std::async(std::launch::async, ChartPng, std::cref(*picture));
+    const SiteSource source{board, days, std::string(lastCollected), viewer.Written()};
     BuildSite(
         source,
         [&](const SiteFile& file) {
@@ -103,7 +112,12 @@ void WriteReport(const std::string& folder, const HistoryBoard& board, std::span
             if (!file.key.empty()) keyed.emplace_back(file.name, file.key);
         },
         kept);
-    site.Stage(kSiteChart, *png);
+    if (png.valid()) {
+        const std::optional<std::string> bytes = png.get();
+        if (!bytes) throw Failure{std::string(kSiteChart) + ": the picture could not be compressed"};
+        site.Stage(kSiteChart, *bytes);
+        keyed.emplace_back(kSiteChart, pictureKey);
+    }
     site.Keep(kSitePageRecord);  // replaced below
     // The viewer first, so that no page links to a viewer not yet there.
     viewer.Commit();
@@ -116,6 +130,7 @@ void WriteReport(const std::string& folder, const HistoryBoard& board, std::span
     // every page; one left from before still names files this report
     // replaced by their old identities, which no longer match.
     std::string record = std::string(kRecordHead) + "\nprogram " + program + "\n";
+    std::sort(keyed.begin(), keyed.end());
     for (const auto& [name, key] : keyed) {
         const std::string identity = site.IdentityOf(name);
         if (!identity.empty()) record += name + " " + key + " " + identity + "\n";

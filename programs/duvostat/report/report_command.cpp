@@ -22,6 +22,7 @@ constexpr std::string_view kReportHelp =
     "under a hidden name first, then renamed over the old one, so a web server\n"
     "never serves half a file, and only DIR itself need be writable. DIR must\n"
     "hold nothing but an earlier report's files; anything else is refused.\n"
+    "Pages an earlier report made there from the same days are kept.\n"
     "\n"
     "  --board KEY     the board (see history)\n"
     "  --db FILE       the history database (see collect)\n"

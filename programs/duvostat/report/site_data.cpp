@@ -1,5 +1,6 @@
 #include "programs/duvostat/report/site_data.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,6 +21,12 @@ constexpr Field kRecordOrder[] = {Field::Users300,    Field::Users1200,    Field
                                   Field::PublicPosts, Field::PrivatePosts, Field::SysopNotes, Field::Uploads,
                                   Field::Downloads,   Field::KbUploaded,   Field::KbDownloaded};
 
+void AppendNumber(std::string& out, long value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
 std::string HistoryJson(const SiteSource& source, const HistoryCalendar& calendar) {
     std::string json = "{\n\"schema\": " + std::to_string(kSiteDataSchema) + ",\n\"board\": {\"name\": " +
                        JsonString(PcTextToUtf8(source.board.name)) + ", \"sysop\": " +
@@ -39,15 +46,30 @@ std::string HistoryJson(const SiteSource& source, const HistoryCalendar& calenda
         json += first ? "],\n" : "\n],\n";
     }
     json += "\"daysCollected\": " + std::to_string(source.days.size()) + ",\n\"days\": [";
+    // A day is some 400 bytes, appended in place: at a century of days the
+    // file is 14 MB.
+    json.reserve(json.size() + source.days.size() * 400);
     bool first = true;
     for (const HistoryDay& day : source.days) {
-        json += std::string(first ? "\n" : ",\n") + "{\"date\": " +
-                (day.date ? "\"" + IsoDateText(*day.date) + "\"" : std::string("null")) +
-                ", \"dateText\": " + JsonString(PcTextToUtf8(day.dateText));
-        for (const Field field : kRecordOrder) {
-            json += ", \"" + std::string(InfoOf(field).key) + "\": " + std::to_string(FieldValue(day.record, field));
+        json += first ? "\n{\"date\": " : ",\n{\"date\": ";
+        if (day.date) {
+            json += '"';
+            json += IsoDateText(*day.date);
+            json += '"';
+        } else {
+            json += "null";
         }
-        json += ", \"collectedAt\": " + JsonString(day.storedAt) + "}";
+        json += ", \"dateText\": ";
+        json += JsonString(PcTextToUtf8(day.dateText));
+        for (const Field field : kRecordOrder) {
+            json += ", \"";
+            json += InfoOf(field).key;
+            json += "\": ";
+            AppendNumber(json, FieldValue(day.record, field));
+        }
+        json += ", \"collectedAt\": ";
+        json += JsonString(day.storedAt);
+        json += '}';
         first = false;
     }
     return json + (first ? "]\n}\n" : "\n]\n}\n");
@@ -63,9 +85,15 @@ std::string DaysCsv(const SiteSource& source) {
     std::string csv = "date,dateText";
     for (const Field field : kRecordOrder) csv += "," + std::string(InfoOf(field).key);
     csv += "\r\n";
+    csv.reserve(csv.size() + source.days.size() * 100);
     for (const HistoryDay& day : source.days) {
-        csv += (day.date ? IsoDateText(*day.date) : "") + "," + CsvText(PcTextToUtf8(day.dateText));
-        for (const Field field : kRecordOrder) csv += "," + std::to_string(FieldValue(day.record, field));
+        if (day.date) csv += IsoDateText(*day.date);
+        csv += ',';
+        csv += CsvText(PcTextToUtf8(day.dateText));
+        for (const Field field : kRecordOrder) {
+            csv += ',';
+            AppendNumber(csv, FieldValue(day.record, field));
+        }
         csv += "\r\n";
     }
     return csv;

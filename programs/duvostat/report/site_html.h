@@ -3,6 +3,9 @@
 // What the site's pages and data files share: the board's texts made safe,
 // numbers as the tables show them, the file names of the periods' pages.
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,5 +30,38 @@ std::string DateTime(const CalendarDate& date);
 // its pixels twice as tall as they are wide and a little more. `label` is
 // plain text, already escaped.
 std::string ScreenPicture(const std::string& id, const std::string& label);
+
+// A hash of a page's inputs, 128 bits from two 64-bit mixes; each value
+// goes in with its length, so that no two lists of values read alike.
+class InputHash {
+public:
+    void Bytes(std::string_view bytes) {
+        Number(static_cast<long long>(bytes.size()));
+        Mix(bytes);
+    }
+    void Number(long long value) {
+        char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        Mix({bytes, sizeof bytes});
+    }
+    std::string Hex() const {
+        char text[40];
+        std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(a_),
+                      static_cast<unsigned long long>(b_));
+        return text;
+    }
+
+private:
+    void Mix(std::string_view bytes) {
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            a_ = (a_ ^ byte) * 0x100000001b3ULL;
+            b_ = (b_ + byte + 1) * 0xff51afd7ed558ccdULL;
+            b_ ^= b_ >> 29;
+        }
+    }
+    std::uint64_t a_ = 0xcbf29ce484222325ULL;
+    std::uint64_t b_ = 0x9e3779b97f4a7c15ULL;
+};
 
 }  // namespace duvo::stat

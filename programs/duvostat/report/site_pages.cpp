@@ -79,38 +79,6 @@ struct Page {
     bool showsLastCollect = true;
 };
 
-// A hash of a page's inputs, 128 bits from two 64-bit mixes; each value
-// goes in with its length, so that no two lists of values read alike.
-class InputHash {
-public:
-    void Bytes(std::string_view bytes) {
-        Number(static_cast<long long>(bytes.size()));
-        Mix(bytes);
-    }
-    void Number(long long value) {
-        char text[24];
-        const int length = std::snprintf(text, sizeof text, "%lld;", value);
-        Mix({text, static_cast<std::size_t>(length)});
-    }
-    std::string Hex() const {
-        char text[40];
-        std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(a_),
-                      static_cast<unsigned long long>(b_));
-        return text;
-    }
-
-private:
-    void Mix(std::string_view bytes) {
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            a_ = (a_ ^ byte) * 0x100000001b3ULL;
-            b_ = (b_ + byte + 1) * 0xff51afd7ed558ccdULL;
-            b_ ^= b_ >> 29;
-        }
-    }
-    std::uint64_t a_ = 0xcbf29ce484222325ULL;
-    std::uint64_t b_ = 0x9e3779b97f4a7c15ULL;
-};
 
 struct NavEntry {
     const char* file;
@@ -310,6 +278,11 @@ private:
     // totals, and the whole span's at the foot.
     std::string PeriodTables(const std::string& id, const std::string& what, const std::string& head,
                              const std::vector<PeriodRow>& rows, const std::optional<PeriodRow>& foot) const {
+        // Each period's sums once, for all of its tables.
+        std::vector<Sums> rowSums;
+        rowSums.reserve(rows.size());
+        for (const PeriodRow& period : rows) rowSums.push_back(calendar_.SumOf(period.period));
+        const Sums footSums = foot ? calendar_.SumOf(foot->period) : Sums{};
         std::string html = "<div class=\"tables\">\n";
         for (const FieldGroup& group : FieldGroups()) {
             const bool first = &group == &FieldGroups().front();
@@ -319,17 +292,16 @@ private:
                     HeadRow(head, group.fields,
                             first ? "<th scope=\"col\">Days</th><th scope=\"col\">Missing</th>" : "") +
                     "<tbody>\n";
-            const auto row = [&](const PeriodRow& period) {
-                const Sums sums = calendar_.SumOf(period.period);
+            const auto row = [&](const PeriodRow& period, const Sums& sums) {
                 std::string tr = "<tr" + PeriodAttributes(period.period) + "><th scope=\"row\">" + period.label + "</th>";
                 // The days are counted once, in the first table.
                 if (first) tr += Cell(std::to_string(sums.days)) + Cell(std::to_string(calendar_.MissingIn(period.period)));
                 for (const Field field : group.fields) tr += TotalCell(sums, field);
                 return tr + "</tr>\n";
             };
-            for (const PeriodRow& period : rows) html += row(period);
+            for (std::size_t i = 0; i < rows.size(); ++i) html += row(rows[i], rowSums[i]);
             html += "</tbody>\n";
-            if (foot) html += "<tfoot>\n" + row(*foot) + "</tfoot>\n";
+            if (foot) html += "<tfoot>\n" + row(*foot, footSums) + "</tfoot>\n";
             html += "</table></div>\n";
         }
         return html + "</div>\n";

@@ -59,7 +59,6 @@ struct SiteSource {
     HistoryBoard board;
     std::span<const HistoryDay> days;  // every day, as ReadDays gives them
     std::string lastCollected;         // UTC, ISO 8601
-    std::string chartPng;              // the 10-day picture's bytes
     bool viewer = false;               // viewer/ is written beside the pages
 };
 
