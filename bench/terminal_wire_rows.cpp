@@ -130,8 +130,9 @@ enum class Goal {
 // hidden and saved, the round trip's DA1.
 constexpr std::size_t kBesidePictureAllowance = 128;
 
-// Near the floor: within 5 % of it.
-constexpr double kFloorAllowance = 1.05;
+// Near the floor: a text screen within 2 % of it, a mosaic within 3 %.
+constexpr double kTextAllowance = 1.02;
+constexpr double kMosaicAllowance = 1.03;
 
 std::string CountText(const Step& step, const char* who, const std::string& measure) {
     if (step.difference.empty()) return FormatBytes(static_cast<double>(step.bytes));
@@ -144,7 +145,8 @@ double Ratio(std::size_t part, std::size_t whole) {
     return whole == 0 ? (part == 0 ? 1.0 : 0.0) : static_cast<double>(part) / static_cast<double>(whole);
 }
 
-TableRow RowOf(const std::string& measure, const Painted& painted, std::size_t index, Goal goal) {
+TableRow RowOf(const std::string& measure, const Painted& painted, std::size_t index, Goal goal,
+               double allowance = kTextAllowance) {
     const Step& ours = painted.ours[index];
     const Step& anchor = painted.anchor[index];
     const Step& floor = painted.floor[index];
@@ -159,9 +161,9 @@ TableRow RowOf(const std::string& measure, const Painted& painted, std::size_t i
             holds = holds && ours.bytes <= anchor.bytes;
             break;
         case Goal::AtMostAnchorAndNearFloor:
-            row.goal = "<= anchor, <= 1.05x floor";
+            row.goal = "<= anchor, <= " + FormatRatio(allowance) + " floor";
             holds = holds && ours.bytes <= anchor.bytes &&
-                    static_cast<double>(ours.bytes) <= kFloorAllowance * static_cast<double>(floor.bytes);
+                    static_cast<double>(ours.bytes) <= allowance * static_cast<double>(floor.bytes);
             break;
         case Goal::Nothing:
             row.goal = "0 B";
@@ -205,10 +207,10 @@ std::vector<TableRow> TerminalWireRows(const SessionScreens& session) {
     const Painted run24 = PlayAll({&session.title, &session.firstDay, &session.secondDay}, GraphicsMethod::Mosaic, true);
     std::vector<TableRow> rows{
         RowOf("Terminal: first paint, record screen", firstPaint, 0, Goal::AtMostAnchorAndNearFloor),
-        RowOf("Terminal: first paint, title (mosaic)", run, 0, Goal::AtMostAnchorAndNearFloor),
+        RowOf("Terminal: first paint, title (mosaic)", run, 0, Goal::AtMostAnchorAndNearFloor, kMosaicAllowance),
         RowOf("Terminal: Enter, title -> day 1 (mosaic)", run, 1, Goal::AtMostAnchorAndNearFloor),
         RowOf("Terminal: day step 1 -> 2", run, 2, Goal::AtMostAnchorAndNearFloor),
-        RowOf("Terminal: G -> chart (mosaic)", run, 3, Goal::AtMostAnchorAndNearFloor),
+        RowOf("Terminal: G -> chart (mosaic)", run, 3, Goal::AtMostAnchorAndNearFloor, kMosaicAllowance),
         RowOf("Terminal: Enter, chart -> day 2 (mosaic)", run, 4, Goal::AtMostAnchorAndNearFloor),
         RowOf("Terminal: nothing changed", run, 5, Goal::Nothing),
         RowOf("Terminal: first paint, record screen (24-bit)", firstPaint24, 0, Goal::AtMostAnchorAndNearFloor),

@@ -7,6 +7,8 @@
 #   share/applications/          the desktop entry for duvoread-window
 #   share/icons/hicolor/NxN/apps its icon, drawn at build time by tools/icongen
 #   share/systemd/user/          the daily collect into the history and the report after it
+#   share/duvoread/web/          the viewer's web page, when `make web` has built it, where
+#                                duvostat report finds it
 #
 # The demo board and the tests are not installed.
 include(GNUInstallDirs)
@@ -44,6 +46,10 @@ if(TARGET duvoread-window)
   add_custom_target(window_icons ALL DEPENDS ${icon_files})
   install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
+
+# The viewer's web page is an emscripten build of its own (scripts/build-web,
+# `make web`), into BUILD/web-files; installed when it is there.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/web-files/ DESTINATION ${CMAKE_INSTALL_DATADIR}/duvoread/web OPTIONAL)
 
 # The daily collect into the history, and the report rewritten after it,
 # as systemd user units. share/systemd/user is where the user manager looks

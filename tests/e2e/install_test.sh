@@ -63,6 +63,9 @@ if [ -x "$build_dir/duvoread-window" ]; then
     desktop-file-validate "$entry" || fail "the desktop entry does not validate"
     grep -qx 'Icon=duvoread-window' "$entry" || fail "the desktop entry names no icon"
 fi
+if [ -d "$build_dir/web-files" ]; then
+    expected+=(share/duvoread/web/index.html share/duvoread/web/duvoread.js share/duvoread/web/duvoread.css)
+fi
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "not installed: $file"; done
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 [ "$installed" = "$(printf '%s\n' "${expected[@]}" | sort)" ] || fail "installed files: $installed"
