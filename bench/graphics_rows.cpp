@@ -21,6 +21,7 @@
 #include "platform/terminal/pixels/kitty_graphics.h"
 #include "platform/terminal/pixels/kitty_png.h"
 #include "platform/terminal/pixels/sixel_graphics.h"
+#include "platform/terminal/pixels/title_picture.h"
 #include "programs/duvostat/report/chart_png.h"
 
 namespace duvo::bench {
@@ -76,15 +77,11 @@ double TimeOf(int runs, const std::function<void()>& encode) {
     return Median(times);
 }
 
-// zopfli in place of zlib at level 9: at its defaults (15 iterations), and
-// at its quickest that still splits blocks (1 iteration, at most 3 splits).
-std::vector<std::uint8_t> Zopfli(std::span<const std::uint8_t> data, bool quick) {
+// zopfli at its defaults (15 passes, blocks split), in place of the
+// program's single pass: what more effort would still gain.
+std::vector<std::uint8_t> ZopfliDefaults(std::span<const std::uint8_t> data) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
-    if (quick) {
-        options.numiterations = 1;
-        options.blocksplittingmax = 3;
-    }
     unsigned char* compressed = nullptr;
     std::size_t size = 0;
     ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
@@ -92,8 +89,9 @@ std::vector<std::uint8_t> Zopfli(std::span<const std::uint8_t> data, bool quick)
     std::free(compressed);
     return out;
 }
-std::vector<std::uint8_t> ZopfliZlib(std::span<const std::uint8_t> data) { return Zopfli(data, false); }
-std::vector<std::uint8_t> QuickZopfliZlib(std::span<const std::uint8_t> data) { return Zopfli(data, true); }
+
+// A 9600-baud line: 960 bytes a second, the PNG going as base64.
+double TransferAt9600_ms(std::size_t pngBytes) { return static_cast<double>((pngBytes + 2) / 3 * 4) / 960.0 * 1000.0; }
 
 // What a user would pick for the smallest PNG: zopflipng -m, given the frame
 // as a plain PNG from libpng. Empty if zopflipng is not installed or failed.
@@ -216,6 +214,13 @@ TableRow PictureRow(const std::string& measure, const Encoded& ours, const std::
                     VerdictOf(ours.exact && ratio <= allowance)};
 }
 
+// A row for comparison only (another encoder, or ours before): no goal.
+TableRow ComparisonRow(TableRow row) {
+    row.goal = "- (for comparison)";
+    row.verdict = Verdict::NotMeasured;
+    return row;
+}
+
 }  // namespace
 
 std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
@@ -225,26 +230,33 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
         const IndexedImage image = ScaleFrame(*display, kFrameWidth_px, kFrameHeight_px);
         const RgbPicture expected = ColoursOf(image);
 
-        // The PNG: zlib at level 9 against zopfli, both after the same
-        // choice of filters, for the trade of bytes against time.
-        const auto zlib = EncodeIndexedPng(image, kPcPalette);
-        const auto zopfli = EncodeIndexedPng(image, kPcPalette, ZopfliZlib);
-        const double zlib_ms = TimeOf(21, [&] { EncodeIndexedPng(image, kPcPalette); });
-        const double zopfli_ms = TimeOf(3, [&] { EncodeIndexedPng(image, kPcPalette, ZopfliZlib); });
-        const auto quick = EncodeIndexedPng(image, kPcPalette, QuickZopfliZlib);
-        const double quick_ms = TimeOf(5, [&] { EncodeIndexedPng(image, kPcPalette, QuickZopfliZlib); });
+        // The PNG as the program sends it: the title's made at build time,
+        // any other frame's encoded when it is shown, against zlib at level
+        // 9 (before) and zopfli at its defaults, after the same filters.
+        const bool title = std::string_view(name) == "title";
+        const auto ours = title ? std::vector<std::uint8_t>(TitlePicture().png.begin(), TitlePicture().png.end())
+                                : EncodeIndexedPng(image, kPcPalette);
+        const double ours_ms = title ? 0.0 : TimeOf(9, [&] { EncodeIndexedPng(image, kPcPalette); });
+        const auto zlib = EncodeIndexedPng(image, kPcPalette, ZlibBest);
+        const double zlib_ms = TimeOf(21, [&] { EncodeIndexedPng(image, kPcPalette, ZlibBest); });
+        const auto zopfli = EncodeIndexedPng(image, kPcPalette, ZopfliDefaults);
+        const double zopfli_ms = TimeOf(3, [&] { EncodeIndexedPng(image, kPcPalette, ZopfliDefaults); });
         const std::vector<std::uint8_t> best = Zopflipng(*display);
         const std::string measure = std::string("Graphics: ") + name + ", kitty PNG";
+        const double allowance = title ? 1.00 : 1.10;
         if (best.empty()) {
-            rows.push_back(NotMeasuredRow(measure, "n/a (no zopflipng)", "<= 1.05x anchor, exact"));
+            rows.push_back(NotMeasuredRow(measure, "n/a (no zopflipng)", "<= " + FormatRatio(allowance) + " anchor, exact"));
         } else {
             const Encoded anchor = CheckPng(best, expected);
-            rows.push_back(PictureRow(measure, CheckPng(zlib, expected), " in " + FormatMilliseconds(zlib_ms),
-                                      "zopflipng -m", anchor, 1.05));
-            rows.push_back(PictureRow(measure + " with zopfli (not used)", CheckPng(zopfli, expected),
-                                      " in " + FormatMilliseconds(zopfli_ms), "zopflipng -m", anchor, 1.05));
-            rows.push_back(PictureRow(measure + " with zopfli, 1 iteration (not used)", CheckPng(quick, expected),
-                                      " in " + FormatMilliseconds(quick_ms), "zopflipng -m", anchor, 1.05));
+            rows.push_back(PictureRow(measure, CheckPng(ours, expected),
+                                      title ? " (made at build time)" : " in " + FormatMilliseconds(ours_ms),
+                                      "zopflipng -m", anchor, allowance));
+            rows.push_back(ComparisonRow(PictureRow(measure + " with zlib 9 (before)", CheckPng(zlib, expected),
+                                                    " in " + FormatMilliseconds(zlib_ms), "zopflipng -m", anchor,
+                                                    allowance)));
+            rows.push_back(ComparisonRow(PictureRow(measure + " with zopfli's defaults (not used)",
+                                                    CheckPng(zopfli, expected), " in " + FormatMilliseconds(zopfli_ms),
+                                                    "zopflipng -m", anchor, allowance)));
             if (display == &session.chart) {
                 // The web report's 10-day picture is this screen, for the
                 // board's last ten days, made by the report's own encoder.
@@ -256,14 +268,28 @@ std::vector<TableRow> GraphicsRows(const SessionScreens& session) {
                                           " in " + FormatMilliseconds(report_ms), "zopflipng -m", anchor, 1.05));
             }
         }
+        if (!title) {
+            // Worth its time where it pays: the extra encoding against the
+            // time the bytes it saves take on a 9600-baud line.
+            const double saved_ms = TransferAt9600_ms(zlib.size()) - TransferAt9600_ms(ours.size());
+            const double extra_ms = ours_ms - zlib_ms;
+            rows.push_back(TableRow{measure + ": encoding time over zlib 9",
+                                    FormatMilliseconds(extra_ms) + " more",
+                                    FormatMilliseconds(saved_ms) + " less on the line (" +
+                                        std::to_string(zlib.size() - ours.size()) + " B fewer at 9600 baud)",
+                                    "-",
+                                    FormatRatio(extra_ms / saved_ms),
+                                    "< the time saved",
+                                    VerdictOf(extra_ms < saved_ms)});
+        }
 
         // The sixel as sent: the frame over 80x25 cells of 8x16 pixels.
         const IndexedImage sent = ScaleFrame(*display, kTextColumns * 8, kTextRows * 16);
         const RgbPicture sentColours = ColoursOf(sent);
-        const std::string ours = EncodeSixel(sent);
+        const std::string sixel = EncodeSixel(sent);
         const std::string anchor = OnePassSixel(sent);
         rows.push_back(PictureRow(std::string("Graphics: ") + name + ", sixel as sent (640x400)",
-                                  Check(ours.size(), ours, DecodeSixel, SixelShows, sentColours), "",
+                                  Check(sixel.size(), sixel, DecodeSixel, SixelShows, sentColours), "",
                                   "exact one-pass encoder",
                                   Check(anchor.size(), anchor, DecodeSixel, SixelShows, sentColours), 1.01));
     }

@@ -46,6 +46,11 @@ function(duvo_picture_library target)
 endfunction()
 
 duvo_picture_library(duvo_png INCLUDES ${PNG_INCLUDE_DIRS} ARCHIVES png16 z SHARED PNG::PNG)
+# zopfli (no pkg-config file): the kitty PNG of every screen but the title,
+# and the title's own, made at build time.
+find_path(ZOPFLI_INCLUDE_DIR zopfli/zopfli.h REQUIRED)
+find_library(ZOPFLI_SHARED_LIBRARY NAMES zopfli REQUIRED)
+duvo_picture_library(duvo_zopfli INCLUDES ${ZOPFLI_INCLUDE_DIR} ARCHIVES zopfli SHARED ${ZOPFLI_SHARED_LIBRARY})
 if(DUVOREAD_TESTS OR DUVOREAD_BENCH)
   pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
   duvo_picture_library(duvo_sixel INCLUDES ${SIXEL_INCLUDE_DIRS} ARCHIVES sixel SHARED PkgConfig::SIXEL)

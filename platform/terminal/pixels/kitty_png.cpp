@@ -1,6 +1,7 @@
 #include "platform/terminal/pixels/kitty_png.h"
 
 #include <zlib.h>
+#include <zopfli/zopfli.h>
 
 #include <array>
 #include <cmath>
@@ -127,6 +128,19 @@ Bytes Deflated(std::span<const std::uint8_t> data, int level) {
 
 std::vector<std::uint8_t> ZlibBest(std::span<const std::uint8_t> data) { return Deflated(data, Z_BEST_COMPRESSION); }
 std::vector<std::uint8_t> ZlibDefault(std::span<const std::uint8_t> data) { return Deflated(data, Z_DEFAULT_COMPRESSION); }
+
+std::vector<std::uint8_t> QuickZopfli(std::span<const std::uint8_t> data) {
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = 1;
+    options.blocksplitting = 0;
+    unsigned char* compressed = nullptr;
+    std::size_t size = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
+    Bytes out(compressed, compressed + size);
+    std::free(compressed);
+    return out;
+}
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette,
                                            ZlibCompressor compress, ZlibCompressor rank) {

@@ -7,12 +7,15 @@
 // The PNG keeps only the colours the picture uses, in the fewest bits per
 // pixel that hold them (1, 2 or 4). Of the usual choices of row filters (none
 // for every row, one filter for every row, and per row the filter whose bytes
-// are most alike) it keeps the one that a quick zlib pass compresses best,
-// and compresses that with zlib at level 9: 10-15 ms for a screen. For the
-// viewer's flat-coloured screens "none" nearly always wins.
+// are most alike) it keeps the one that a quick zlib pass compresses best;
+// for the viewer's flat-coloured screens "none" nearly always wins.
 //
-// zopfli would make the data 12-14 % smaller, but takes 0.5-1 s for one
-// screen: more than those ~300 bytes take to cross even a 9600-baud line.
+// The viewer compresses that with zopfli at one pass and no block splitting
+// (QuickZopfli): about 70 ms for a chart and 7 % smaller than zlib at level
+// 9 (about 150 bytes, 200 base64 characters), which on a 9600-baud line
+// crosses in 0.2 s, three times what the extra encoding costs. The title,
+// which never changes, is made at build time with far more passes
+// (title_picture.h).
 
 #include <cstdint>
 #include <span>
@@ -26,8 +29,11 @@ namespace duvo {
 // A zlib stream (RFC 1950) of `data`, or empty on failure.
 using ZlibCompressor = std::vector<std::uint8_t> (*)(std::span<const std::uint8_t> data);
 
-// zlib at level 9, the viewer's choice.
+// zlib at level 9.
 std::vector<std::uint8_t> ZlibBest(std::span<const std::uint8_t> data);
+
+// zopfli at one pass, without splitting blocks: the viewer's choice.
+std::vector<std::uint8_t> QuickZopfli(std::span<const std::uint8_t> data);
 
 // zlib at its default level: it ranks the filter choices as level 9 does,
 // in a seventh of the time.
@@ -38,6 +44,6 @@ std::vector<std::uint8_t> ZlibDefault(std::span<const std::uint8_t> data);
 // final image data from the filter choice that `rank` makes smallest (the
 // same compressor, where time allows, for the very smallest).
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette,
-                                           ZlibCompressor compress = ZlibBest, ZlibCompressor rank = ZlibDefault);
+                                           ZlibCompressor compress = QuickZopfli, ZlibCompressor rank = ZlibDefault);
 
 }  // namespace duvo
