@@ -177,6 +177,19 @@ void TextConsole::ScrollWindowUp() {
             const std::uint8_t* const below = &display_.Pixel(left_ * kGraphicsCell_px, y + kGraphicsCell_px);
             std::copy(below, below + width_px, &display_.Pixel(left_ * kGraphicsCell_px, y));
         }
+        // The frame's texts that start in the window go up with their
+        // pixels; one whose top row left the window is no longer whole, and
+        // what is left of it is pixels only.
+        const int left_px = left_ * kGraphicsCell_px;
+        const int right_px = (right_ + 1) * kGraphicsCell_px;
+        const int top_px = top_ * kGraphicsCell_px;
+        const int bottom_px = (bottom_ + 1) * kGraphicsCell_px;
+        std::erase_if(display_.drawnTexts, [&](DrawnText& text) {
+            if (text.x_px < left_px || text.x_px >= right_px || text.y_px < top_px || text.y_px >= bottom_px)
+                return false;
+            text.y_px -= kGraphicsCell_px;
+            return text.y_px < top_px;
+        });
     }
     // The new line is blank in the current attribute (its background, in
     // graphics mode).

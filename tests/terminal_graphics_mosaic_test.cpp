@@ -14,6 +14,8 @@
 
 #include "platform/fonts/default_font.h"
 #include "platform/headless/headless_front_end.h"
+#include "platform/pc_platform.h"
+#include "platform/program_halt.h"
 #include "platform/terminal/cells/cell_renderer.h"
 #include "platform/terminal/display_cells.h"
 #include "platform/terminal/mosaic/cell_shapes.h"
@@ -118,6 +120,34 @@ TEST(TerminalMosaic, ChartShowsEveryTextAsCharactersAndBarsInRedOrMagenta) {
         }
         if (top_px < 170) {
             EXPECT_GT(inside, 0) << "bar " << bar + 1;
+        }
+    }
+}
+
+// Ctrl-Break on the chart writes ^C and a line end on its last row, which
+// scrolls the graphics screen up one row: its texts must go up with their
+// pixels, and the header's first line, now partly off the top, must not
+// stay behind as characters over the pixels that took its place.
+TEST(TerminalMosaic, CtrlBreakScrollsTheChartsTextsWithItsPixels) {
+    const DayTable table = ChartTable();
+    HeadlessFrontEnd frontEnd;
+    PcPlatform platform{frontEnd};
+    RegisterGraphicsResources(platform.graphics, platform.console);
+    platform.console.MoveCursor(1, 25);
+    platform.console.SetTextColor(14);
+    EXPECT_THROW(ShowActivityChart(platform, GraphicsSelection{}, table, 1, 10), ProgramHalt);
+    const PcDisplay& scrolled = frontEnd.Frames().back();
+    VtermScreen before, after;
+    Paint(before, ChartFrames("\n").front());
+    Paint(after, scrolled);
+
+    EXPECT_EQ(Find(after, kRecordCopyrightLine, 14), std::pair(0, 0));
+    EXPECT_EQ(Find(after, "DUVO Reader!", 14), std::pair(-1, -1));
+    for (int day = 1; day <= kChartBars; ++day) {
+        for (const auto& [text, colour] : {std::pair{std::string(table.Day(day).Date()), 6},
+                                           std::pair{ActivityValueText(table.Day(day).percentActivity), 5}}) {
+            const auto [column, row] = Find(before, text, colour);
+            EXPECT_EQ(Find(after, text, colour), std::pair(column, row - 1)) << text;
         }
     }
 }
