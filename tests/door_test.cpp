@@ -471,7 +471,26 @@ TEST(DoorPictures, AnswerStreamsDecideThePictures) {
         EXPECT_EQ(sent.find("\x1b[0$~") != std::string::npos, c.cterm && c.sixel) << c.name << ": row 25 freed";
         // Given back at the end.
         EXPECT_EQ(sent.find("\x1b[1$~") != std::string::npos, c.cterm && c.sixel) << c.name;
+        // The picture covers the 80x25 cells of 8x16 pixels.
+        if (c.sixel) {
+            EXPECT_NE(sent.find("\"1;1;640;400"), std::string::npos) << c.name;
+        }
     }
+}
+
+TEST(DoorPictures, ATimeNoticeKeepsTheLastRowBelowThePicture) {
+    Caller caller;
+    {
+        DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(), .minutesLeft = 3,
+                           .askForPictures = true});
+        door.Present(test::TitleFrames("\n")[0]);
+        caller.Type("\x1b[?62;4cx");
+        EXPECT_EQ(door.NextKey(), KeyEvent::Character('x'));
+    }
+    std::string sent;
+    for (const auto& chunk : caller.Chunks()) sent += chunk.second;
+    EXPECT_NE(sent.find("\"1;1;640;384"), std::string::npos) << "24 rows of the picture";
+    EXPECT_NE(sent.find("3 minutes left"), std::string::npos);
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ void DoorFrontEnd::Paint() {
             statusLineFreed_ = true;
         }
         constexpr CellSize kBbsCell{8, 16};
-        out += picture_.Show(*graphics_, kBbsCell, rows, rows);
+        // A time notice keeps the last row to itself, above the picture.
+        out += picture_.Show(*graphics_, kBbsCell, notice_.empty() ? rows : rows - 1, rows);
         pictureShown_ = true;
     }
     if (!out.empty()) Send(out);
@@ -222,6 +223,12 @@ void DoorFrontEnd::UpdateNotice(Clock::time_point now) {
     const long minutes = std::max<long>(1, static_cast<long>((left + connection_.minute - Clock::duration(1)) /
                                                              connection_.minute));
     notice_ = " " + std::to_string(minutes) + (minutes == 1 ? " minute left " : " minutes left ");
+    if (pictureShown_) {
+        // The picture shrinks off the last row: what it leaves there is
+        // painted again, with the rest.
+        renderer_.Invalidate();
+        picture_.Invalidate();
+    }
     if (presented_) Paint();
 }
 

@@ -15,8 +15,9 @@
 // first, and a
 // terminal that says it shows sixel (door_pictures.h) gets each graphics
 // screen as a sixel picture of the 80x25 screen at 8x16 cells (640x400, a
-// BBS terminal's own screen) over its mosaic. The answers are read among
-// the keys and are never keys themselves.
+// BBS terminal's own screen) over its mosaic; while a time notice shows,
+// the picture leaves the last row to it. The answers are read among the
+// keys and are never keys themselves.
 //
 // Keys come from the connection, through the telnet filter when it is a
 // telnet stream (telnet_stream.h), so one Enter is one key whatever the

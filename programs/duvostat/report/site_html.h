@@ -52,13 +52,21 @@ public:
     }
 
 private:
+    // Eight bytes at a time, the rest one by one.
     void Mix(std::string_view bytes) {
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            a_ = (a_ ^ byte) * 0x100000001b3ULL;
-            b_ = (b_ + byte + 1) * 0xff51afd7ed558ccdULL;
-            b_ ^= b_ >> 29;
+        std::size_t at = 0;
+        for (; at + 8 <= bytes.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + at, sizeof word);
+            Step(word);
         }
+        for (; at < bytes.size(); ++at) Step(static_cast<unsigned char>(bytes[at]));
+    }
+    void Step(std::uint64_t value) {
+        a_ = (a_ ^ value) * 0x100000001b3ULL;
+        a_ ^= a_ >> 32;
+        b_ = (b_ + value + 1) * 0xff51afd7ed558ccdULL;
+        b_ ^= b_ >> 29;
     }
     std::uint64_t a_ = 0xcbf29ce484222325ULL;
     std::uint64_t b_ = 0x9e3779b97f4a7c15ULL;

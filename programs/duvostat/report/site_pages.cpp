@@ -821,14 +821,21 @@ std::string ScreenPicture(const std::string& id, const std::string& label) {
 }
 
 std::vector<HistoryDay> PictureDays(std::span<const HistoryDay> days) {
-    std::vector<HistoryDay> dated;
+    // Pointers first: only the ten shown are copied. The history gives the
+    // dated days in calendar order already, so the sort is seldom needed.
+    std::vector<const HistoryDay*> dated;
     for (const HistoryDay& day : days) {
-        if (day.date) dated.push_back(day);
+        if (day.date) dated.push_back(&day);
     }
-    std::sort(dated.begin(), dated.end(), [](const HistoryDay& a, const HistoryDay& b) { return *a.date < *b.date; });
-    if (dated.empty()) dated.assign(days.begin(), days.end());
-    if (dated.size() > kPictureDays) dated.erase(dated.begin(), dated.end() - kPictureDays);
-    return dated;
+    const auto earlier = [](const HistoryDay* a, const HistoryDay* b) { return *a->date < *b->date; };
+    if (!std::is_sorted(dated.begin(), dated.end(), earlier)) std::stable_sort(dated.begin(), dated.end(), earlier);
+    if (dated.empty()) {
+        for (const HistoryDay& day : days) dated.push_back(&day);
+    }
+    const std::size_t first = dated.size() > kPictureDays ? dated.size() - kPictureDays : 0;
+    std::vector<HistoryDay> shown;
+    for (std::size_t i = first; i < dated.size(); ++i) shown.push_back(*dated[i]);
+    return shown;
 }
 
 bool IsSiteFileName(std::string_view name) {
