@@ -73,7 +73,9 @@ TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
 }
 
 TEST(FrameScaling, AFrameHasOnlyItsOwnRuns) {
-    const PcDisplay frames[] = {ColourfulFrame(), NoiseFrame(), test::TitleFrames("\n")[0], PcDisplay{}};
+    PcDisplay outOfRange;  // a byte no PC colour has
+    std::fill_n(outOfRange.frame.begin() + 1000, 700, std::uint8_t{200});
+    const PcDisplay frames[] = {ColourfulFrame(), NoiseFrame(), test::TitleFrames("\n")[0], PcDisplay{}, outOfRange};
     for (const PcDisplay& display : frames) {
         const std::string runs = FrameRuns(display.frame);
         EXPECT_TRUE(FrameHasRuns(display.frame, runs));

@@ -45,7 +45,7 @@ bool FrameHasRuns(const GraphicsFrame& frame, std::string_view runs) {
     // Each run is checked against a row of its colour; runs only as long as
     // FrameRuns makes them, or the same frame could have other runs.
     static const auto kFilled = [] {
-        std::array<std::array<std::uint8_t, 256>, 256> filled{};
+        std::array<std::array<std::uint8_t, 256>, 16> filled{};
         for (std::size_t colour = 0; colour < filled.size(); ++colour) filled[colour].fill(static_cast<std::uint8_t>(colour));
         return filled;
     }();
@@ -54,7 +54,11 @@ bool FrameHasRuns(const GraphicsFrame& frame, std::string_view runs) {
     for (std::size_t i = 0; i < runs.size(); i += 2) {
         const std::size_t length = static_cast<std::uint8_t>(runs[i]) + std::size_t{1};
         const auto colour = static_cast<std::uint8_t>(runs[i + 1]);
-        if (at + length > frame.size() || std::memcmp(&frame[at], kFilled[colour].data(), length) != 0) return false;
+        if (at + length > frame.size()) return false;
+        const bool same = colour < kFilled.size()
+                              ? std::memcmp(&frame[at], kFilled[colour].data(), length) == 0
+                              : std::all_of(&frame[at], &frame[at] + length, [&](std::uint8_t pixel) { return pixel == colour; });
+        if (!same) return false;
         at += length;
         // A run shorter than 256 ends where the colour changes.
         if (length < 256 && at < frame.size() && frame[at] == colour) return false;
