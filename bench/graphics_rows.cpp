@@ -1,7 +1,6 @@
 #include "bench/graphics_rows.h"
 
 #include <unistd.h>
-#include <zopfli/zopfli.h>
 
 #include <algorithm>
 #include <array>
@@ -79,16 +78,7 @@ double TimeOf(int runs, const std::function<void()>& encode) {
 
 // zopfli at its defaults (15 passes, blocks split), in place of the
 // program's single pass: what more effort would still gain.
-std::vector<std::uint8_t> ZopfliDefaults(std::span<const std::uint8_t> data) {
-    ZopfliOptions options;
-    ZopfliInitOptions(&options);
-    unsigned char* compressed = nullptr;
-    std::size_t size = 0;
-    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
-    std::vector<std::uint8_t> out(compressed, compressed + size);
-    std::free(compressed);
-    return out;
-}
+std::vector<std::uint8_t> ZopfliDefaults(std::span<const std::uint8_t> data) { return ZopfliStream(data, 15, true); }
 
 // A 9600-baud line: 960 bytes a second, the PNG going as base64.
 double TransferAt9600_ms(std::size_t pngBytes) { return static_cast<double>((pngBytes + 2) / 3 * 4) / 960.0 * 1000.0; }

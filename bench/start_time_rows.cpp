@@ -216,9 +216,10 @@ std::vector<TableRow> StartTimeRows(const StartTimeSetup& setup) {
         std::string frame;
         if (Executable(terminal)) OnPty(setup, {terminal.string()}, nullptr, &frame, answers);
         // A DA1 asked once the probe's answer is in paces the next frame; it
-        // waits for that answer and is no part of the first frame.
+        // waits for that answer (asked again when none comes) and is no part
+        // of the first frame.
         constexpr std::string_view kPacingQuery = "\x1b[c";
-        if (frame.ends_with(kPacingQuery) && frame.size() > kPacingQuery.size())
+        while (frame.ends_with(kPacingQuery) && frame.size() > kPacingQuery.size())
             frame.resize(frame.size() - kPacingQuery.size());
         frame_bytes = frame.size();
         if (frame_bytes == 0) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,28 @@ TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
     const IndexedImage doubled = ScaleFrame(display, 640, 400);
     EXPECT_EQ(doubled.Pixel(5, 6), display.Pixel(5, 3));
     EXPECT_EQ(doubled.Pixel(5, 7), display.Pixel(5, 3));
+}
+
+TEST(FrameScaling, AFrameHasOnlyItsOwnRuns) {
+    PcDisplay outOfRange;  // a byte no PC colour has
+    std::fill_n(outOfRange.frame.begin() + 1000, 700, std::uint8_t{200});
+    const PcDisplay frames[] = {ColourfulFrame(), NoiseFrame(), test::TitleFrames("\n")[0], PcDisplay{}, outOfRange};
+    for (const PcDisplay& display : frames) {
+        const std::string runs = FrameRuns(display.frame);
+        EXPECT_TRUE(FrameHasRuns(display.frame, runs));
+        for (const std::size_t at : {std::size_t{0}, std::size_t{300}, display.frame.size() - 1}) {
+            PcDisplay changed = display;
+            changed.frame[at] ^= 1;
+            EXPECT_FALSE(FrameHasRuns(changed.frame, runs)) << "pixel " << at;
+        }
+        EXPECT_FALSE(FrameHasRuns(display.frame, runs.substr(0, runs.size() - 2))) << "a run short";
+        EXPECT_FALSE(FrameHasRuns(display.frame, runs + runs.substr(0, 2))) << "a run over";
+    }
+    // The same pixels in other runs (a run cut short) are not the frame's.
+    const PcDisplay black;
+    std::string split = FrameRuns(black.frame);
+    split.replace(0, 2, std::string{'\x00', '\x00', '\xfe', '\x00'});  // 256 as 1 + 255: the same pixels
+    EXPECT_FALSE(FrameHasRuns(black.frame, split));
 }
 
 std::optional<test::IndexedPng> DecodePng(const std::vector<std::uint8_t>& bytes) {

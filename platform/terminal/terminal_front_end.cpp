@@ -132,10 +132,14 @@ void TerminalFrontEnd::Paint() {
         noticeSize_.reset();
         const int rows = size && size->rows < kTextRows ? size->rows : kTextRows;
         renderer_.SetWrapsAtLastColumn(size && size->columns == kTextColumns);
+        const bool cursorWasHidden = cursorHidden_, cursorWasAbove = cursorAboveItsRow_;
         out = model_->mode == DisplayMode::Graphics ? PaintGraphics(*model_, rows) : PaintText(*model_, rows);
         // The mosaic is made while the probe's answer travels; once it is in,
-        // the picture alone takes the mosaic's place.
+        // the picture alone takes the mosaic's place, as if the mosaic had
+        // never been made.
         if (model_->mode == DisplayMode::Graphics && WaitForProbeAnswer() && PictureShows()) {
+            cursorHidden_ = cursorWasHidden;
+            cursorAboveItsRow_ = cursorWasAbove;
             out = PaintGraphics(*model_, rows);
             dirty_ = false;
         }

@@ -9,8 +9,6 @@
 //   ITERATIONS is how many passes zopfli makes over the filter choice that
 //   its default (15 passes) makes smallest (60; the build asks for 150).
 
-#include <zopfli/zopfli.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,19 +31,12 @@ namespace {
 constexpr int kRankingIterations = 15;
 int g_iterations = 60;
 
-std::vector<std::uint8_t> Zopfli(std::span<const std::uint8_t> data, int iterations) {
-    ZopfliOptions options;
-    ZopfliInitOptions(&options);
-    options.numiterations = iterations;
-    unsigned char* compressed = nullptr;
-    std::size_t size = 0;
-    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
-    std::vector<std::uint8_t> out(compressed, compressed + size);
-    std::free(compressed);
-    return out;
+std::vector<std::uint8_t> RankingZopfli(std::span<const std::uint8_t> data) {
+    return duvo::ZopfliStream(data, kRankingIterations, true);
 }
-std::vector<std::uint8_t> RankingZopfli(std::span<const std::uint8_t> data) { return Zopfli(data, kRankingIterations); }
-std::vector<std::uint8_t> FinalZopfli(std::span<const std::uint8_t> data) { return Zopfli(data, g_iterations); }
+std::vector<std::uint8_t> FinalZopfli(std::span<const std::uint8_t> data) {
+    return duvo::ZopfliStream(data, g_iterations, true);
+}
 
 void WriteArray(std::ofstream& out, std::string_view name, std::string_view bytes) {
     out << "constexpr unsigned char " << name << "[] = {";

@@ -1,6 +1,8 @@
 #include "platform/terminal/pixels/frame_scaling.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace duvo {
 
@@ -37,6 +39,31 @@ std::string FrameRuns(const GraphicsFrame& frame) {
         at += length;
     }
     return runs;
+}
+
+bool FrameHasRuns(const GraphicsFrame& frame, std::string_view runs) {
+    // Each run is checked against a row of its colour; runs only as long as
+    // FrameRuns makes them, or the same frame could have other runs.
+    static const auto kFilled = [] {
+        std::array<std::array<std::uint8_t, 256>, 16> filled{};
+        for (std::size_t colour = 0; colour < filled.size(); ++colour) filled[colour].fill(static_cast<std::uint8_t>(colour));
+        return filled;
+    }();
+    if (runs.size() % 2 != 0) return false;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < runs.size(); i += 2) {
+        const std::size_t length = static_cast<std::uint8_t>(runs[i]) + std::size_t{1};
+        const auto colour = static_cast<std::uint8_t>(runs[i + 1]);
+        if (at + length > frame.size()) return false;
+        const bool same = colour < kFilled.size()
+                              ? std::memcmp(&frame[at], kFilled[colour].data(), length) == 0
+                              : std::all_of(&frame[at], &frame[at] + length, [&](std::uint8_t pixel) { return pixel == colour; });
+        if (!same) return false;
+        at += length;
+        // A run shorter than 256 ends where the colour changes.
+        if (length < 256 && at < frame.size() && frame[at] == colour) return false;
+    }
+    return at == frame.size();
 }
 
 }  // namespace duvo

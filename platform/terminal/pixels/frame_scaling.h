@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc_display.h"
@@ -31,5 +32,9 @@ IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px);
 // 256 pixels each: the same frame gives the same bytes, and a different one
 // different bytes. The screens are flat, so a few KB.
 std::string FrameRuns(const GraphicsFrame& frame);
+
+// Whether `frame` is the one whose FrameRuns are `runs`: the same answer as
+// comparing them, without making the frame's runs.
+bool FrameHasRuns(const GraphicsFrame& frame, std::string_view runs);
 
 }  // namespace duvo

@@ -65,9 +65,8 @@ PixelPicture::PixelPicture(GraphicsMethod method, SixelBands bands) : method_(me
 }
 
 const std::string& PixelPicture::Encode(const PcDisplay& display, int width_px, int height_px) {
-    std::string runs = FrameRuns(display.frame);
     for (auto it = encoded_.begin(); it != encoded_.end(); ++it) {
-        if (it->width_px == width_px && it->height_px == height_px && it->frameRuns == runs) {
+        if (it->width_px == width_px && it->height_px == height_px && FrameHasRuns(display.frame, it->frameRuns)) {
             if (it != encoded_.begin()) {
                 Encoded found = std::move(*it);
                 encoded_.erase(it);
@@ -85,7 +84,7 @@ const std::string& PixelPicture::Encode(const PcDisplay& display, int width_px, 
         bytes = EncodeSixel(image);
     }
     if (encoded_.size() == kKeptEncodings) encoded_.pop_back();
-    encoded_.push_front(Encoded{std::move(runs), width_px, height_px, std::move(bytes)});
+    encoded_.push_front(Encoded{FrameRuns(display.frame), width_px, height_px, std::move(bytes)});
     return encoded_.front().image;
 }
 

@@ -129,11 +129,11 @@ Bytes Deflated(std::span<const std::uint8_t> data, int level) {
 std::vector<std::uint8_t> ZlibBest(std::span<const std::uint8_t> data) { return Deflated(data, Z_BEST_COMPRESSION); }
 std::vector<std::uint8_t> ZlibDefault(std::span<const std::uint8_t> data) { return Deflated(data, Z_DEFAULT_COMPRESSION); }
 
-std::vector<std::uint8_t> QuickZopfli(std::span<const std::uint8_t> data) {
+std::vector<std::uint8_t> ZopfliStream(std::span<const std::uint8_t> data, int passes, bool splitBlocks) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
-    options.numiterations = 1;
-    options.blocksplitting = 0;
+    options.numiterations = passes;
+    options.blocksplitting = splitBlocks ? 1 : 0;
     unsigned char* compressed = nullptr;
     std::size_t size = 0;
     ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
@@ -141,6 +141,8 @@ std::vector<std::uint8_t> QuickZopfli(std::span<const std::uint8_t> data) {
     std::free(compressed);
     return out;
 }
+
+std::vector<std::uint8_t> QuickZopfli(std::span<const std::uint8_t> data) { return ZopfliStream(data, 1, false); }
 
 std::vector<std::uint8_t> EncodeIndexedPng(const IndexedImage& image, std::span<const Rgb> palette,
                                            ZlibCompressor compress, ZlibCompressor rank) {

@@ -32,6 +32,10 @@ using ZlibCompressor = std::vector<std::uint8_t> (*)(std::span<const std::uint8_
 // zlib at level 9.
 std::vector<std::uint8_t> ZlibBest(std::span<const std::uint8_t> data);
 
+// zopfli's deflate in a zlib stream: `passes` over the data (its default is
+// 15), its blocks split where that is smaller or not.
+std::vector<std::uint8_t> ZopfliStream(std::span<const std::uint8_t> data, int passes, bool splitBlocks);
+
 // zopfli at one pass, without splitting blocks: the viewer's choice.
 std::vector<std::uint8_t> QuickZopfli(std::span<const std::uint8_t> data);
 
