@@ -215,7 +215,19 @@ void WindowFrontEnd::HandleEvent(const SDL_Event& event) {
 
 void WindowFrontEnd::ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Where no window manager carried out the full screen (a bare X
+        // server, a kiosk), SDL still takes the window for the desktop's
+        // size and would paint it so, cut off, from then on: setting the
+        // size the window had puts SDL's idea and the window back together.
+        PixelSize now;
+        SDL_GetWindowSize(window_, &now.width_px, &now.height_px);
+        if (now != windowedSize_) SDL_SetWindowSize(window_, windowedSize_.width_px, windowedSize_.height_px);
+    } else {
+        SDL_GetWindowSize(window_, &windowedSize_.width_px, &windowedSize_.height_px);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     Redraw();
 }
 

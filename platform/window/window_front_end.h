@@ -96,6 +96,8 @@ private:
     bool dropNextText_ = false;
     bool closeRequested_ = false;
     std::string droppedFolder_;
+    // The window's size before full screen, given back on leaving it.
+    PixelSize windowedSize_;
 };
 
 }  // namespace duvo

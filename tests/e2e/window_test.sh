@@ -101,6 +101,14 @@ size=$(head -c 20 "$work/shot.ppm" | sed -n 2p)
 [ "$size" = "1280 960" ] || fail "window is $size, expected 1280 960"
 xdotool key Return
 expect_screen record
+# F11 and F11 again on a desktop with no window manager to carry out the
+# full screen: the window is its own size again, the screen whole in it.
+xdotool key F11
+sleep 0.5
+xdotool key F11
+expect_screen record
+size=$(head -c 20 "$work/shot.ppm" | sed -n 2p)
+[ "$size" = "1280 960" ] || fail "after F11 twice the window is $size, expected 1280 960"
 xdotool key G
 expect_screen chart
 xdotool key Return
