@@ -52,9 +52,15 @@ PcDisplay NoiseFrame() {
     return display;
 }
 
-// The frame pixel that picture pixel (x, y) must show at this size.
+// The frame pixel nearest to the centre of picture pixel (x, y) at this size;
+// the picture's edges show the frame's.
+int ExpectedSource(int at, int size, int sourceSize) {
+    if (at == 0 || at == size - 1) return at == 0 ? 0 : sourceSize - 1;
+    return static_cast<int>((at + 0.5) * sourceSize / size);
+}
+
 std::uint8_t ExpectedPixel(const PcDisplay& display, int x, int y, int width_px, int height_px) {
-    return display.Pixel(x * kFrameWidth_px / width_px, y * kFrameHeight_px / height_px);
+    return display.Pixel(ExpectedSource(x, width_px, kFrameWidth_px), ExpectedSource(y, height_px, kFrameHeight_px));
 }
 
 TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
@@ -72,6 +78,25 @@ TEST(FrameScaling, WholeAndUnevenFactorsPickTheNearestFramePixel) {
     const IndexedImage doubled = ScaleFrame(display, 640, 400);
     EXPECT_EQ(doubled.Pixel(5, 6), display.Pixel(5, 3));
     EXPECT_EQ(doubled.Pixel(5, 7), display.Pixel(5, 3));
+}
+
+TEST(FrameScaling, AOnePixelBorderSurvivesEverySize) {
+    // The title's frame: a one-pixel border in its own colour on each side.
+    PcDisplay display;
+    display.mode = DisplayMode::Graphics;
+    for (int x = 0; x < kFrameWidth_px; ++x) display.Pixel(x, 0) = 1, display.Pixel(x, kFrameHeight_px - 1) = 2;
+    for (int y = 1; y < kFrameHeight_px - 1; ++y) display.Pixel(0, y) = 3, display.Pixel(kFrameWidth_px - 1, y) = 4;
+    // xterm's 6x13 cells at 80 columns (480 px across), other shrinks, a
+    // stretch, and shrinks by more than half.
+    for (const auto& [width_px, height_px] :
+         {std::pair{480, 325}, {480, 318}, {600, 190}, {720, 450}, {300, 90}, {100, 40}, {3, 3}}) {
+        SCOPED_TRACE(std::to_string(width_px) + "x" + std::to_string(height_px));
+        const IndexedImage image = ScaleFrame(display, width_px, height_px);
+        EXPECT_EQ(image.Pixel(width_px / 2, 0), 1) << "top";
+        EXPECT_EQ(image.Pixel(width_px / 2, height_px - 1), 2) << "bottom";
+        EXPECT_EQ(image.Pixel(0, height_px / 2), 3) << "left";
+        EXPECT_EQ(image.Pixel(width_px - 1, height_px / 2), 4) << "right";
+    }
 }
 
 TEST(FrameScaling, AFrameHasOnlyItsOwnRuns) {
@@ -454,8 +479,8 @@ TEST(SixelGraphics, TheScreensKeepTheirByteCounts) {
     const PcDisplay chart = test::ChartFrames("\n", test::ChartTable(test::DemoActivities()))[0];
     const Case cases[] = {
         {"title, the frame's own size", title, 640, 200, 3995}, {"title, 8x16 cells", title, 640, 400, 6896},
-        {"title, xterm's 6x13 cells", title, 480, 318, 5314},   {"chart, the frame's own size", chart, 640, 200, 8540},
-        {"chart, 8x16 cells", chart, 640, 400, 15421},          {"chart, xterm's 6x13 cells", chart, 480, 318, 10467},
+        {"title, xterm's 6x13 cells", title, 480, 318, 5678},   {"chart, the frame's own size", chart, 640, 200, 8540},
+        {"chart, 8x16 cells", chart, 640, 400, 15421},          {"chart, xterm's 6x13 cells", chart, 480, 318, 10532},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EncodeSixel(ScaleFrame(c.display, c.width_px, c.height_px)).size(), c.bytes) << c.name;

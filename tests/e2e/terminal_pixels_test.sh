@@ -69,7 +69,8 @@ export DISPLAY=":$(head -1 "$work/display")"
 # cells of the terminal's cell size; finds where in the window the picture
 # starts. Prints the number of wrong pixels; exits 0 only if there are none.
 # Scaling "nearest" is the program's own (pixel x shows frame pixel
-# x * 640 / width); "covering", for a terminal that scales the frame itself,
+# (2x + 1) * 640 / (2 * width), the nearest to its centre, and the first and
+# last pixels the frame's own edges); "covering", for a terminal that scales the frame itself,
 # lets a pixel show any frame pixel whose scaled area it overlaps, since
 # which row or column a terminal repeats at a seam is its own choice.
 # "above-last-row" is nearest scaling for xterm, which draws no sixel band
@@ -108,7 +109,9 @@ if scaling == "above-last-row":
 
 def sources(position, size, frame_size):
     if scaling != "covering":
-        return [position * frame_size // size]
+        if position in (0, size - 1):
+            return [0 if position == 0 else frame_size - 1]
+        return [(2 * position + 1) * frame_size // (2 * size)]
     first = position * frame_size // size
     last = min(frame_size - 1, ((position + 1) * frame_size - 1) // size)
     return range(first, last + 1)

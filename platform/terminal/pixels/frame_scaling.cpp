@@ -5,17 +5,29 @@
 #include <cstring>
 
 namespace duvo {
+namespace {
+
+int ScaledSource(int at, int size, int sourceSize) {
+    // The first and last always show the frame's own edges: the screens'
+    // borders are one pixel wide, and a shrink by more than half would skip
+    // them.
+    if (at == size - 1) return sourceSize - 1;
+    if (at == 0) return 0;
+    return static_cast<int>((2 * std::int64_t{at} + 1) * sourceSize / (2 * std::int64_t{size}));
+}
+
+}  // namespace
 
 IndexedImage ScaleFrame(const PcDisplay& display, int width_px, int height_px) {
     IndexedImage image{width_px, height_px, {}};
     image.pixels.resize(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
     std::vector<int> sourceColumns(static_cast<std::size_t>(width_px));
     for (int x = 0; x < width_px; ++x)
-        sourceColumns[static_cast<std::size_t>(x)] = static_cast<int>(std::int64_t{x} * kFrameWidth_px / width_px);
+        sourceColumns[static_cast<std::size_t>(x)] = ScaledSource(x, width_px, kFrameWidth_px);
     const auto width = static_cast<std::size_t>(width_px);
     int rowMade = -1;  // the source row of the row above
     for (int y = 0; y < height_px; ++y) {
-        const int sourceRow = static_cast<int>(std::int64_t{y} * kFrameHeight_px / height_px);
+        const int sourceRow = ScaledSource(y, height_px, kFrameHeight_px);
         std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(y) * width;
         if (sourceRow == rowMade) {
             // Scaled up: the row above again.

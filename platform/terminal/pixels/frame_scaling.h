@@ -2,11 +2,13 @@
 
 // The graphics frame at the size of the terminal cells it covers.
 //
-// Scaling is nearest-neighbour: pixel (x, y) of the result shows frame pixel
-// (x * 640 / width, y * 200 / height). With whole-number factors, as for
-// 8x16 cells (1 by 2), every frame pixel becomes a block of the same size;
-// otherwise some rows or columns are repeated once more than others. Colours
-// stay the frame's colour numbers.
+// Scaling is nearest-neighbour at pixel centres: pixel (x, y) of the result
+// shows frame pixel ((2x + 1) * 640 / (2 * width), (2y + 1) * 200 /
+// (2 * height)), except that the result's first and last columns and rows
+// always show the frame's, so a one-pixel border survives any shrink. With
+// whole-number factors, as for 8x16 cells (1 by 2), every frame pixel becomes
+// a block of the same size; otherwise some rows or columns are repeated once
+// more than others. Colours stay the frame's colour numbers.
 
 #include <cstdint>
 #include <string>
