@@ -177,6 +177,39 @@ TEST(TerminalFrontEnd, SmallTerminalShowsANoticeUntilItGrows) {
     frontEnd.Close();
 }
 
+TEST(TerminalFrontEnd, ATerminalBiggerThanThePictureKeepsItsMarginOutOfThePicturesColours) {
+    // Mostly blue, as the title, then mostly cyan: a clear in the picture's
+    // colour would be cheapest, but on a bigger terminal it fills the margin
+    // too.
+    const auto filled = [](int background) {
+        PcDisplay display = RecordLikeDisplay();
+        for (int row = 1; row < kTextRows; ++row)
+            for (int column = 0; column < kTextColumns; ++column)
+                display.Cell(column, row) = TextCell{' ', MakeAttribute(7, background)};
+        return display;
+    };
+    for (const auto& [columns, rows] : {std::pair{100, 30}, {80, 30}, {100, 25}, {80, 25}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        Pty pty(columns, rows);
+        ASSERT_TRUE(pty.Ok());
+        TerminalFrontEnd frontEnd(pty.Terminal(), pty.Terminal());
+        VtermScreen screen(columns, rows);
+        for (const int background : {1, 3}) {
+            frontEnd.Present(filled(background));
+            screen.Feed(pty.Output());
+            EXPECT_EQ(screen.RowText(0).substr(0, 25), "DUVO Reader!  Version 1.0");
+            EXPECT_EQ(screen.Background(40, 10), background) << "the picture";
+            EXPECT_EQ(screen.Background(79, 24), background) << "the picture";
+            int coloured = 0;
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column)
+                    coloured += (column >= kTextColumns || row >= kTextRows) && screen.Background(column, row) > 0;
+            EXPECT_EQ(coloured, 0) << "margin cells in a colour of the picture's, after background " << background;
+        }
+        frontEnd.Close();
+    }
+}
+
 TEST(TerminalFrontEnd, PipedInputIsReadAsKeysAndOutputStillPainted) {
     int input[2], output[2];
     ASSERT_EQ(pipe(input), 0);

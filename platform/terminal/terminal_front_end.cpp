@@ -132,6 +132,7 @@ void TerminalFrontEnd::Paint() {
         noticeSize_.reset();
         const int rows = size && size->rows < kTextRows ? size->rows : kTextRows;
         renderer_.SetWrapsAtLastColumn(size && size->columns == kTextColumns);
+        renderer_.SetCoversTerminal(!size || (size->columns == kTextColumns && size->rows <= kTextRows));
         const bool cursorWasHidden = cursorHidden_, cursorWasAbove = cursorAboveItsRow_;
         out = model_->mode == DisplayMode::Graphics ? PaintGraphics(*model_, rows) : PaintText(*model_, rows);
         // The mosaic is made while the probe's answer travels; once it is in,

@@ -89,11 +89,15 @@ std::string CellRenderer::Render(const TerminalGrid& allCells, int cursorColumn,
     // as many as the cells a clear leaves to paint.
     if (before.cells) {
         PaintAll(best, cells, cursorColumn, windowCursorRow, false);
-        const int leastLeft = cellCount - *std::max_element(blanks.begin(), blanks.end());
+        const int leastLeft =
+            cellCount - (profile_.coversTerminal ? *std::max_element(blanks.begin(), blanks.end()) : blanks[0]);
         if (changed == 0 || changed < leastLeft) return best;
         bestShown = shown_;
     }
-    for (int candidate = 0; candidate < 2; ++candidate) {
+    // On a bigger terminal the clear shows in the margin as well: black only.
+    if (!profile_.coversTerminal) byCount[0] = 0;
+    const int candidates = profile_.coversTerminal ? 2 : 1;
+    for (int candidate = 0; candidate < candidates; ++candidate) {
         const int background = byCount[static_cast<std::size_t>(candidate)];
         if (candidate > 0 && backgrounds[static_cast<std::size_t>(background)] == 0) break;
         shown_ = before;

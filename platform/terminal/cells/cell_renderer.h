@@ -24,8 +24,9 @@
 // terminal may be waiting to wrap), so only a CR or a CUP follows, or, where
 // the profile says the terminal wraps there, the next row's first glyph in
 // the same pen. With bce a picture that differs in most cells goes as a
-// clear in one of its backgrounds, whichever costs least, and then the
-// cells the clear does not show.
+// clear in one of its backgrounds, whichever costs least (in black where the
+// terminal is bigger than the picture), and then the cells the clear does not
+// show.
 
 #include <optional>
 #include <string>
@@ -56,6 +57,11 @@ struct RenderProfile {
     // column: a glyph written right after one there (no move, no SGR between,
     // which cancels the wait in some terminals) starts the next row.
     bool wrapsAtLastColumn = false;
+    // The picture's cells are the whole terminal. Where the terminal is
+    // bigger, a clear fills its margin too, so it only ever clears in black,
+    // as the PC's own screen around the picture (and as the margin always
+    // was): a clear in the picture's blue would leave it in a blue field.
+    bool coversTerminal = true;
     // A glyph in the last column moves the cursor to the next row at once
     // (ANSI.SYS and BBS art viewers), or the terminal waits to wrap (VT100
     // and after it). Either way the renderer stops trusting the cursor's
@@ -89,6 +95,7 @@ public:
     const RenderProfile& Profile() const { return profile_; }
     // The terminal's width may change between pictures.
     void SetWrapsAtLastColumn(bool wraps) { profile_.wrapsAtLastColumn = wraps; }
+    void SetCoversTerminal(bool covers) { profile_.coversTerminal = covers; }
 
 private:
     // Paints the window's rows that differ from what the terminal shows
