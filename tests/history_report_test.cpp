@@ -27,6 +27,7 @@
 #include "core/day_table.h"
 #include "core/reader_config.h"
 #include "programs/duvostat/report/site_chart.h"
+#include "platform/host/base64.h"
 #include "programs/duvostat/report/viewer_folder.h"
 #include "tests/support/history_fixture.h"
 #include "tests/support/png_reader.h"
@@ -319,7 +320,7 @@ TEST(ReportViewer, Base64IsTheStandardOne) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"},
         {std::string_view("\0\xff\xfe<", 4), "AP/+PA=="}};
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(stat::Base64(bytes), text);
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(duvo::Base64(bytes), text);
 }
 
 // The page holds the board as the last collect read it: a DuvoRead.Cfg

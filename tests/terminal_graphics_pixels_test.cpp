@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/base64.h"
 #include "platform/pc_palette.h"
 #include "platform/terminal/pixels/frame_scaling.h"
 #include "platform/terminal/pixels/graphics_output.h"

@@ -1,5 +1,7 @@
 #include "platform/terminal/pixels/kitty_graphics.h"
 
+#include "platform/host/base64.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -15,22 +17,7 @@ constexpr std::size_t kChunkCharacters = 4096;  // a multiple of 4: chunks end o
 constexpr std::string_view kBegin = "\x1b_G";
 constexpr std::string_view kEnd = "\x1b\\";
 
-constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 }  // namespace
-
-std::string Base64(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-        if (count > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
-        if (count > 2) group |= bytes[i + 2];
-        for (std::size_t k = 0; k < 4; ++k) out += k <= count ? kBase64Alphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-    }
-    return out;
-}
 
 std::string KittyPlaceImage(std::span<const std::uint8_t> png, int columns, int rows) {
     const std::string data = Base64(png);

@@ -16,9 +16,6 @@
 
 namespace duvo {
 
-// Standard base64 with padding.
-std::string Base64(std::span<const std::uint8_t> bytes);
-
 // The escape sequences that show `png` at the cursor over columns x rows
 // cells.
 std::string KittyPlaceImage(std::span<const std::uint8_t> png, int columns, int rows);

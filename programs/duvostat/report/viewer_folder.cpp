@@ -11,6 +11,7 @@
 
 #include "programs/duvostat/failure.h"
 #include "programs/duvostat/pc_text.h"
+#include "platform/host/base64.h"
 
 #ifndef DUVOREAD_WEB_DIR
 #define DUVOREAD_WEB_DIR "/usr/share/duvoread/web"
@@ -49,23 +50,6 @@ std::string DataBlock(std::string_view id, std::string_view bytes) {
 std::string ViewerFilesFolder() {
     const char* chosen = std::getenv("DUVOREAD_WEB_DIR");
     return chosen != nullptr && *chosen != '\0' ? chosen : DUVOREAD_WEB_DIR;
-}
-
-std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t at = 0; at < bytes.size(); at += 3) {
-        const std::size_t left = bytes.size() - at;
-        std::uint32_t group = static_cast<std::uint8_t>(bytes[at]) << 16;
-        if (left > 1) group |= static_cast<std::uint8_t>(bytes[at + 1]) << 8;
-        if (left > 2) group |= static_cast<std::uint8_t>(bytes[at + 2]);
-        out += kDigits[(group >> 18) & 63];
-        out += kDigits[(group >> 12) & 63];
-        out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
-        out += left > 2 ? kDigits[group & 63] : '=';
-    }
-    return out;
 }
 
 std::optional<std::string> ViewerPage(std::string_view templatePage, const BoardFiles& files) {

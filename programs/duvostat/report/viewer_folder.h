@@ -33,9 +33,6 @@ std::string ViewerFilesFolder();
 // for them; none when it has no such place.
 std::optional<std::string> ViewerPage(std::string_view templatePage, const BoardFiles& files);
 
-// Standard base64, with padding.
-std::string Base64(std::string_view bytes);
-
 class ViewerFolder {
 public:
     // Looks at `siteFolder`/viewer and at the page's files; writes nothing
