@@ -492,6 +492,7 @@ TEST(DoorScreenTest, TheBottomRightCellIsErasedInTheColourMostOfItsPixelsHave) {
         const char* what;
         void (*paint)(PcDisplay&, decltype(fill)&);
         int shown;
+        int rows = 25;
     } cases[] = {
         // 36 black pixels, 28 red, drawn as the upper half block black over red.
         {"the chart's corner: its red frame's two right columns and two bottom rows on black",
@@ -500,6 +501,12 @@ TEST(DoorScreenTest, TheBottomRightCellIsErasedInTheColourMostOfItsPixelsHave) {
              f(d, 0, kTop + 6, kLeft + 7, kTop + 7, 4);
          },
          0},
+        {"the chart's corner on 24 rows, the picture squeezed",
+         [](PcDisplay& d, decltype(fill)& f) {
+             f(d, kLeft + 6, 0, kLeft + 7, kTop + 7, 4);
+             f(d, 0, kTop + 6, kLeft + 7, kTop + 7, 4);
+         },
+         0, 24},
         {"red with a black line through it",
          [](PcDisplay& d, decltype(fill)& f) {
              f(d, kLeft, kTop, kLeft + 7, kTop + 7, 4);
@@ -524,15 +531,16 @@ TEST(DoorScreenTest, TheBottomRightCellIsErasedInTheColourMostOfItsPixelsHave) {
         Caller caller;
         {
             DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(),
-                               .charset = OutputCharset::Utf8()});
+                               .charset = OutputCharset::Utf8(), .rows = c.rows});
             door.Present(display);
         }
-        test::VtermScreen screen;
+        const int last = c.rows - 1;
+        test::VtermScreen screen(80, c.rows);
         int writes = 0;
-        for (const auto& chunk : caller.Chunks()) writes += screen.FeedCountingWritesAt(chunk.second, 79, 24);
+        for (const auto& chunk : caller.Chunks()) writes += screen.FeedCountingWritesAt(chunk.second, 79, last);
         EXPECT_EQ(writes, 0) << c.what;
-        EXPECT_EQ(screen.Character(79, 24), U' ') << c.what;
-        const int shown = screen.Background(79, 24);
+        EXPECT_EQ(screen.Character(79, last), U' ') << c.what;
+        const int shown = screen.Background(79, last);
         EXPECT_EQ(shown == test::VtermScreen::kDefaultColour ? 0 : shown, c.shown) << c.what;
         EXPECT_EQ(screen.ScrolledLines(), 0) << c.what;
     }
