@@ -478,6 +478,74 @@ TEST(DoorPictures, AnswerStreamsDecideThePictures) {
     }
 }
 
+// The bottom-right cell is never written but erased, and the erase shows
+// one colour: the one most of the cell's pixels have, so that the cell blends
+// in with the picture around it. Half and half goes to the colour that goes
+// on into the cells on its left and above.
+TEST(DoorScreenTest, TheBottomRightCellIsErasedInTheColourMostOfItsPixelsHave) {
+    constexpr int kLeft = 79 * kGraphicsCell_px, kTop = 24 * kGraphicsCell_px;
+    const auto fill = [](PcDisplay& display, int left, int top, int right, int bottom, std::uint8_t colour) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) display.Pixel(x, y) = colour;
+    };
+    const struct {
+        const char* what;
+        void (*paint)(PcDisplay&, decltype(fill)&);
+        int shown;
+        int rows = 25;
+    } cases[] = {
+        // 36 black pixels, 28 red, drawn as the upper half block black over red.
+        {"the chart's corner: its red frame's two right columns and two bottom rows on black",
+         [](PcDisplay& d, decltype(fill)& f) {
+             f(d, kLeft + 6, 0, kLeft + 7, kTop + 7, 4);
+             f(d, 0, kTop + 6, kLeft + 7, kTop + 7, 4);
+         },
+         0},
+        {"the chart's corner on 24 rows, the picture squeezed",
+         [](PcDisplay& d, decltype(fill)& f) {
+             f(d, kLeft + 6, 0, kLeft + 7, kTop + 7, 4);
+             f(d, 0, kTop + 6, kLeft + 7, kTop + 7, 4);
+         },
+         0, 24},
+        {"red with a black line through it",
+         [](PcDisplay& d, decltype(fill)& f) {
+             f(d, kLeft, kTop, kLeft + 7, kTop + 7, 4);
+             f(d, kLeft + 2, kTop, kLeft + 2, kTop + 7, 0);
+         },
+         4},
+        {"half red, half black, red on its left",
+         [](PcDisplay& d, decltype(fill)& f) { f(d, kLeft - 8, kTop, kLeft + 3, kTop + 7, 4); }, 4},
+        {"half red, half black, black on its left",
+         [](PcDisplay& d, decltype(fill)& f) { f(d, kLeft + 4, kTop, kLeft + 7, kTop + 7, 4); }, 0},
+        {"blue over black, blue above, black on its left", [](PcDisplay& d, decltype(fill)& f) {
+             f(d, kLeft, kTop - 8, kLeft + 7, kTop + 3, 1);
+         },
+         1},
+        // ANSI-BBS has only the 8 dark backgrounds.
+        {"light cyan", [](PcDisplay& d, decltype(fill)& f) { f(d, kLeft, kTop, kLeft + 7, kTop + 7, 11); }, 3},
+    };
+    for (const auto& c : cases) {
+        PcDisplay display;
+        display.mode = DisplayMode::Graphics;
+        c.paint(display, fill);
+        Caller caller;
+        {
+            DoorFrontEnd door({.inputFd = caller.DoorSide(), .outputFd = caller.DoorSide(),
+                               .charset = OutputCharset::Utf8(), .rows = c.rows});
+            door.Present(display);
+        }
+        const int last = c.rows - 1;
+        test::VtermScreen screen(80, c.rows);
+        int writes = 0;
+        for (const auto& chunk : caller.Chunks()) writes += screen.FeedCountingWritesAt(chunk.second, 79, last);
+        EXPECT_EQ(writes, 0) << c.what;
+        EXPECT_EQ(screen.Character(79, last), U' ') << c.what;
+        const int shown = screen.Background(79, last);
+        EXPECT_EQ(shown == test::VtermScreen::kDefaultColour ? 0 : shown, c.shown) << c.what;
+        EXPECT_EQ(screen.ScrolledLines(), 0) << c.what;
+    }
+}
+
 TEST(DoorPictures, ATimeNoticeKeepsTheLastRowBelowThePicture) {
     Caller caller;
     {

@@ -22,10 +22,10 @@ TerminalGrid RenderTerminalCells(const PcDisplay& display) {
 }
 
 TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                                 int rows) {
+                                 int rows, bool lastCellBlank) {
     if (display.mode != DisplayMode::Graphics) return TextScreenCells(display);
     TerminalGrid grid;
-    RenderGraphicsMosaic(display, shownFirst, symbols, grid, rows);
+    RenderGraphicsMosaic(display, shownFirst, symbols, grid, rows, lastCellBlank);
     return grid;
 }
 

@@ -18,8 +18,9 @@ namespace duvo {
 TerminalGrid TextScreenCells(const PcDisplay& display);
 
 TerminalGrid RenderTerminalCells(const PcDisplay& display);
-// `rows` is the mosaic's height in cells (see RenderGraphicsMosaic).
+// `rows` is the mosaic's height in cells, and `lastCellBlank` asks for its
+// bottom-right cell as a blank (see RenderGraphicsMosaic).
 TerminalGrid RenderTerminalCells(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                                 int rows = kTextRows);
+                                 int rows = kTextRows, bool lastCellBlank = false);
 
 }  // namespace duvo

@@ -49,7 +49,9 @@ std::optional<DoorScreen> DoorCells(const PcDisplay& display, const DoorConnecti
     if (display.mode == DisplayMode::Graphics) {
         const MosaicSymbols symbols =
             connection.charset.HasHalfBlocks() ? MosaicSymbols::HalfBlocks : MosaicSymbols::Blanks;
-        screen.cells = RenderTerminalCells(display, nullptr, symbols, connection.rows);
+        // The renderer only erases the bottom-right cell (eraseBottomRight):
+        // as a blank in its pixels' main colour the erase matches the picture.
+        screen.cells = RenderTerminalCells(display, nullptr, symbols, connection.rows, true);
     } else {
         // On 24 rows a blank row goes first, as in the terminal
         // (screen_fitting.h); the viewer's screens all fit.

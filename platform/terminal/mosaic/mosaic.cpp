@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -76,6 +77,28 @@ std::uint8_t BackgroundUnder(const PcDisplay& display, const PlacedText& text) {
     return best;
 }
 
+// The colour most of the cell's pixels have. Between colours with as many
+// (a half block), the one whose pixels along the cell's left and top edges
+// go on into the cells beside and above it, so that the cell continues the
+// picture around it instead of standing out; then the lower colour number.
+std::uint8_t MostOfCell(const GraphicsFrame& picture, int column, int row) {
+    const int left = column * kGraphicsCell_px, top = row * kGraphicsCell_px;
+    const std::array<int, 16> counts =
+        ColourCounts(picture, left, top, left + kGraphicsCell_px - 1, top + kGraphicsCell_px - 1);
+    const auto pixel = [&](int x, int y) { return picture[static_cast<std::size_t>(y * kFrameWidth_px + x)] & 0x0F; };
+    std::array<int, 16> goingOn{};
+    for (int i = 0; i < kGraphicsCell_px; ++i) {
+        if (left > 0 && pixel(left, top + i) == pixel(left - 1, top + i)) ++goingOn[pixel(left, top + i)];
+        if (top > 0 && pixel(left + i, top) == pixel(left + i, top - 1)) ++goingOn[pixel(left + i, top)];
+    }
+    std::uint8_t best = 0;
+    for (std::uint8_t colour = 1; colour < counts.size(); ++colour) {
+        if (counts[colour] > counts[best] || (counts[colour] == counts[best] && goingOn[colour] > goingOn[best]))
+            best = colour;
+    }
+    return best;
+}
+
 // What the mosaic writes as characters: the console's own (cells it drew
 // into since the screen was first shown, that read as one), the texts, and
 // the cell rows that hold any of them.
@@ -120,7 +143,7 @@ int MosaicLeastRows(const PcDisplay& display, const GraphicsFrame* shownFirst) {
 }
 
 bool RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                          TerminalGrid& grid, int rows) {
+                          TerminalGrid& grid, int rows, bool lastCellBlank) {
     rows = std::clamp(rows, 1, kTextRows);
 
     const Characters characters = CharactersOf(display, shownFirst);
@@ -130,7 +153,14 @@ bool RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFi
     const std::optional<RowSqueeze> squeeze = RowSqueeze::Fit(picture, withCharacters, rows);
     if (!squeeze) return false;
     const auto rowShown = [&](int row) { return rows == kTextRows ? row : squeeze->CellRowOf(row); };
-    DrawBlocks(rows == kTextRows ? picture : squeeze->Squeeze(picture), grid, symbols, rows);
+    std::optional<GraphicsFrame> squeezed;
+    if (rows != kTextRows) squeezed = squeeze->Squeeze(picture);
+    const GraphicsFrame& blocks = squeezed ? *squeezed : picture;
+    DrawBlocks(blocks, grid, symbols, rows);
+    if (lastCellBlank) {
+        const std::uint8_t colour = MostOfCell(blocks, kTextColumns - 1, rows - 1);
+        CellAt(grid, kTextColumns - 1, rows - 1) = TerminalCell{U' ', colour, colour};
+    }
     for (const ConsoleCell& cell : console) CellAt(grid, cell.column, rowShown(cell.row)) = cell.cell;
     for (const PlacedText& text : texts) {
         const std::uint8_t background = BackgroundUnder(display, text);

@@ -30,8 +30,14 @@ namespace duvo {
 // texts or the console's characters whole, the picture between them
 // squeezed); the rows below are left as they are. False, and the grid
 // untouched, when the screen does not fit into so few rows.
+//
+// With `lastCellBlank` the bottom-right cell of those rows is a blank in the
+// colour most of its pixels have (ties to the colour that goes on into the
+// cells left of and above it), or a text's or the console's character over
+// it: for a terminal that only erases that cell (a glyph there would scroll
+// it), so that the erase blends in.
 bool RenderGraphicsMosaic(const PcDisplay& display, const GraphicsFrame* shownFirst, MosaicSymbols symbols,
-                          TerminalGrid& grid, int rows = kTextRows);
+                          TerminalGrid& grid, int rows = kTextRows, bool lastCellBlank = false);
 
 // The fewest rows RenderGraphicsMosaic fits the display into.
 int MosaicLeastRows(const PcDisplay& display, const GraphicsFrame* shownFirst);
