@@ -12,8 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 #include "programs/duvostat/board_date.h"
 
 extern char** environ;

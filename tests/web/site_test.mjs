@@ -20,33 +20,17 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { check, chromiumPath, finish } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = path.resolve(process.argv[2] ?? 'build');
 const shotsDir = process.argv[3] ? path.resolve(process.argv[3]) : null;
 const duvostat = path.join(buildDir, 'duvostat');
 
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-    if (ok) {
-        ++passed;
-    } else {
-        ++failed;
-        console.log(`FAIL: ${what}`);
-    }
-}
-
 function run(program, args, options = {}) {
     const result = spawnSync(program, args, { encoding: 'utf8', maxBuffer: 1 << 28, ...options });
     if (result.error) throw result.error;
     return result;
-}
-
-function chromiumPath() {
-    const found = run('sh', ['-c', 'command -v chromium || command -v chromium-browser || true']).stdout.trim();
-    if (!found) throw new Error('chromium is not on PATH (scripts/install-deps installs it)');
-    return found;
 }
 
 // ---- The history: 1998-03-14 to 2001-03-17, less nine days of February 2000.
@@ -390,12 +374,9 @@ async function main() {
         server.close();
         if (!process.env.DUVO_KEEP_SITE) fs.rmSync(work, { recursive: true, force: true }); else console.log(`site kept in ${site}`);
     }
-    console.log(`${passed} passed, ${failed} failed`);
-    process.exit(failed === 0 ? 0 : 1);
+    finish();
 }
 
 main().catch((error) => {
-    console.log(`FAIL: ${error.stack ?? error}`);
-    console.log(`${passed} passed, ${failed + 1} failed`);
-    process.exit(1);
+    finish(error);
 });

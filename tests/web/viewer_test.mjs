@@ -22,30 +22,14 @@ import { pathToFileURL } from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
+import { check, chromiumPath, finish } from './harness.mjs';
+
 const buildDir = path.resolve(process.argv[2] ?? 'build');
 const shotsDir = process.argv[3] ? path.resolve(process.argv[3]) : null;
 const pageDir = path.join(buildDir, 'web');
 const demoDir = path.join(buildDir, 'demo');
 const reference = path.join(buildDir, 'tests', 'viewer_reference');
 const pageUrl = pathToFileURL(path.join(pageDir, 'index.html')).href;
-
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-    if (ok) {
-        ++passed;
-    } else {
-        ++failed;
-        console.log(`FAIL: ${what}`);
-    }
-}
-
-function chromiumPath() {
-    const found = spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser || true'],
-        { encoding: 'utf8' }).stdout.trim();
-    if (!found) throw new Error('chromium is not on PATH (scripts/install-deps installs it)');
-    return found;
-}
 
 // The window's picture after KEYS in FOLDER: [cursor shown, cursor hidden].
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'duvoread-web-'));
@@ -335,5 +319,4 @@ server.close();
 check(consoleErrors.length === 0, `no console error: ${consoleErrors.join('\n')}`);
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();
