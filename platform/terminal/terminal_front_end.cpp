@@ -21,8 +21,6 @@
 namespace duvo {
 namespace {
 
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
 // Ends a control string a signal may have cut short, and sixel display mode.
 constexpr std::string_view kEndString = "\x1b\\";
 constexpr std::string_view kSixelDisplayModeOff = "\x1b[?80l";

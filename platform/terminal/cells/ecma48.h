@@ -12,6 +12,9 @@ namespace duvo {
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kEraseDisplay = "\x1b[2J";
 inline constexpr std::string_view kEraseLine = "\x1b[K";  // EL: from the cursor to the end of the row
+// DECTCEM, which ANSI-BBS terminals take too.
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 // CUP to (column, row).
 void AppendCursorPosition(std::string& out, int column, int row);

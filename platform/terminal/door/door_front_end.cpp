@@ -16,8 +16,6 @@
 namespace duvo {
 namespace {
 
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr char32_t kUpperHalf = U'\u2580';
 constexpr char32_t kLowerHalf = U'\u2584';
 constexpr char32_t kFullBlock = U'\u2588';
